@@ -1,0 +1,6 @@
+// The conversion tool's entry point: sphere or cylinder to cube faces, strips and views.
+// Runs on the calling thread; the tiler calls it in-process with an argument vector it builds.
+#pragma once
+
+// argv[0] is the caller's program name; returns the tool's exit code (0 on success).
+int cubeshift(int argc, char** argv);

@@ -1,0 +1,34 @@
+// Helpers for tests: running a program as a child process, temporary folders, small files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+    int exit_code = -1;  // -1 when the child did not exit normally
+    std::string out;     // standard output and standard error, as written
+};
+
+// Runs program with args in folder cwd (empty: the current one), feeding stdin_text.
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& stdin_text = "", const std::string& cwd = "");
+
+// A fresh folder removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+// The application folder the build lays out (environment APP_DIR, set by the test runner).
+std::string app_dir();

@@ -1,0 +1,41 @@
+// Recognition of the input images: sorting, sizes, projections, cube grouping, console questions.
+#pragma once
+
+#include "tilemill/config.h"
+
+#include <string>
+#include <vector>
+
+enum PanoType {
+    pano_none = 0,
+    pano_sphere = 1,
+    pano_cube = 2,
+    pano_flat = 3,
+    pano_partial_sphere = 4,
+    pano_cylinder = 5,
+};
+
+// Cube sides in face order; letters and names as written in messages, names and XML.
+constexpr const char* cube_side_letters = "lfrbud";
+extern const char* const cube_side_names[6];
+
+struct PanoramaInput {
+    int type = pano_none;
+    int width = 0;  // of one face for a cube
+    int height = 0;
+    double hfov = 0;  // 0: not known yet
+    double vfov = 0;
+    double voffset = 0;
+    std::string file;      // not used for cubes
+    std::string faces[6];  // left, front, right, back, up, down; empty when missing
+    bool converted = false;
+    bool temporary = false;
+    bool has_gps = false;
+    double latitude = 0;
+    double longitude = 0;
+    double heading = 0;
+};
+
+// Classifies the input files. Returns false when the run must end (the messages are printed).
+bool recognize_inputs(const std::vector<std::string>& files, const TilingSettings& settings,
+                      std::vector<PanoramaInput>& panoramas);

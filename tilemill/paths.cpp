@@ -1,0 +1,113 @@
+#include "tilemill/paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <climits>
+
+static size_t last_separator(std::string_view p)
+{
+    return p.find_last_of("/\\");
+}
+
+bool is_absolute_path(std::string_view p)
+{
+    if (p.empty()) return false;
+    if (p[0] == '/') return true;
+    if (p.find(":\\") != std::string_view::npos) return true;
+    return p.size() >= 3 && p.substr(1, 2) == ":/";
+}
+
+std::string directory_of(std::string_view p)
+{
+    size_t pos = last_separator(p);
+    return pos == std::string_view::npos ? std::string() : std::string(p.substr(0, pos + 1));
+}
+
+std::string forward_slashes(std::string_view p)
+{
+    std::string out(p);
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
+std::string file_name_part(std::string_view p)
+{
+    size_t pos = last_separator(p);
+    return std::string(pos == std::string_view::npos ? p : p.substr(pos + 1));
+}
+
+static size_t extension_pos(std::string_view p)
+{
+    size_t sep = last_separator(p);
+    size_t dot = p.rfind('.');
+    if (dot == std::string_view::npos) return std::string_view::npos;
+    if (sep != std::string_view::npos && dot < sep) return std::string_view::npos;
+    return dot;
+}
+
+std::string strip_extension(std::string_view p)
+{
+    size_t dot = extension_pos(p);
+    return std::string(dot == std::string_view::npos ? p : p.substr(0, dot));
+}
+
+std::string extension_of(std::string_view p)
+{
+    size_t dot = extension_pos(p);
+    return dot == std::string_view::npos ? std::string() : std::string(p.substr(dot));
+}
+
+std::string lower_ascii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool ends_with_nocase(std::string_view s, std::string_view suffix)
+{
+    return s.size() >= suffix.size() && lower_ascii(s.substr(s.size() - suffix.size())) == lower_ascii(suffix);
+}
+
+bool starts_with_nocase(std::string_view s, std::string_view prefix)
+{
+    return s.size() >= prefix.size() && lower_ascii(s.substr(0, prefix.size())) == lower_ascii(prefix);
+}
+
+std::string replace_all(std::string_view s, std::string_view what, std::string_view with)
+{
+    if (what.empty()) return std::string(s);
+    std::string out;
+    size_t start = 0;
+    for (size_t pos; (pos = s.find(what, start)) != std::string_view::npos; start = pos + what.size()) {
+        out.append(s.substr(start, pos - start));
+        out.append(with);
+    }
+    out.append(s.substr(start));
+    return out;
+}
+
+bool make_parent_dirs(std::string_view file_path)
+{
+    std::string dir = forward_slashes(directory_of(file_path));
+    for (size_t pos = 1; pos <= dir.size(); ++pos) {
+        if (pos != dir.size() && dir[pos] != '/') continue;
+        std::string part = dir.substr(0, pos);
+        if (part.empty() || part.back() == ':' || part == ".") continue;
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    if (dir.empty()) return true;
+    struct stat st;
+    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string program_dir()
+{
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "./";
+    return directory_of(std::string_view(buf, size_t(n)));
+}

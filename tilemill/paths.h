@@ -1,0 +1,30 @@
+// Path and byte-string helpers of the tiler. Paths are byte strings; both "/" and "\" separate
+// folders on input, "/" is written. All functions are pure except make_parent_dirs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// True when p begins with "/", contains ":\" anywhere, or has ":/" at its second byte.
+bool is_absolute_path(std::string_view p);
+// p up to and including its last "/" or "\"; empty when it has neither.
+std::string directory_of(std::string_view p);
+// Every "\" turned into "/".
+std::string forward_slashes(std::string_view p);
+// The part after the last "/" or "\".
+std::string file_name_part(std::string_view p);
+// p without the extension of its last component (from that component's last ".").
+std::string strip_extension(std::string_view p);
+// The extension of the last component including its ".", or empty.
+std::string extension_of(std::string_view p);
+// ASCII A-Z lowered; other bytes unchanged.
+std::string lower_ascii(std::string_view s);
+bool ends_with_nocase(std::string_view s, std::string_view suffix);
+bool starts_with_nocase(std::string_view s, std::string_view prefix);
+// Every occurrence of what replaced by with, left to right, case-sensitive.
+std::string replace_all(std::string_view s, std::string_view what, std::string_view with);
+// Creates the missing folders of a file path (everything before its last separator).
+// Returns false when a folder could not be created.
+bool make_parent_dirs(std::string_view file_path);
+// The folder of the running program, with a trailing "/".
+std::string program_dir();
