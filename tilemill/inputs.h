@@ -36,6 +36,13 @@ struct PanoramaInput {
     double heading = 0;
 };
 
+// Natural order of two file names (by their file-name parts, lower-cased): negative, 0, positive.
+int compare_names(const std::string& a, const std::string& b);
+
+// Cube side 0..5 (left, front, right, back, up, down) from a file name, or -1; `name` receives
+// the cube's name (the lower-cased file-name part without the side).
+int cube_side_of(const std::string& file, std::string* name = nullptr);
+
 // Classifies the input files. Returns false when the run must end (the messages are printed).
 bool recognize_inputs(const std::vector<std::string>& files, const TilingSettings& settings,
                       std::vector<PanoramaInput>& panoramas);

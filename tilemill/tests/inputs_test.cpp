@@ -1,0 +1,115 @@
+#include "tilemill/inputs.h"
+#include "testsupport/testsupport.h"
+#include "tilemill/exif.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+using namespace std::string_literals;
+
+TEST(CompareNames, NaturalOrderOfNumbers)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"pano2.jpg", "pano10.jpg", -1}, {"10_a.jpg", "9_a.jpg", 1}, {"x/PANO2.JPG", "y/pano10.jpg", -1},
+        {"a.jpg", "b.jpg", -1},          {"pano", "pano.jpg", -1},   {"img007.tif", "img7.tif", -1},
+        {"1a2.jpg", "1b2.jpg", -1},      {"a_l.jpg", "a_l.jpg", 0},  {"pano_10_l.jpg", "pano_9_l.jpg", -1},
+    };
+    for (const Case& c : cases) {
+        int r = compare_names(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(CubeSide, SuffixesAndWords)
+{
+    struct Case {
+        const char* file;
+        int side;
+        const char* name;
+    } cases[] = {
+        {"pics/pano_l.jpg", 0, "pano"}, {"pano_f.jpg", 1, "pano"},       {"PANO_R.JPG", 2, "pano"},
+        {"pano_b.tif", 3, "pano"},      {"pano_u.jpg", 4, "pano"},       {"pano_t.jpg", 4, "pano"},
+        {"pano_d.jpg", 5, "pano"},      {"room_left.jpg", 0, "room"},    {"room-front.jpg", 1, "room"},
+        {"room_top.jpg", 4, "room"},    {"room bottom.jpg", 5, "room "}, {"my_dog_f.jpg", 1, "my_dog"},
+        {"cup.jpg", -1, "cup.jpg"},     {"pano.jpg", -1, "pano.jpg"},    {"a_l_f.jpg", 1, "a_l"},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        EXPECT_EQ(cube_side_of(c.file, &name), c.side) << c.file;
+        if (c.side >= 0) {
+            EXPECT_EQ(name, c.name) << c.file;
+        }
+    }
+}
+
+namespace {
+
+// A JPEG header with an EXIF block (little-endian TIFF) holding GPS and a user comment.
+std::string jpeg_with_exif(bool south, bool west, const std::string& comment)
+{
+    std::string t = "II*\0\x08\0\0\0"s;
+    auto u16 = [&](uint32_t v) { t += char(v & 0xFF), t += char(v >> 8 & 0xFF); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    auto entry = [&](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+        u16(tag), u16(type), u32(count), u32(value);
+    };
+    // IFD0 at 8: two pointers. GPS IFD at 38, Exif IFD after it.
+    const uint32_t gps = 38, gps_entries = 5, gps_data = gps + 2 + gps_entries * 12 + 4;
+    const uint32_t exif = gps_data + 7 * 8, exif_data = exif + 2 + 12 + 4;
+    u16(2);
+    entry(34853, 4, 1, gps);
+    entry(34665, 4, 1, exif);
+    u32(0);
+    u16(gps_entries);
+    entry(1, 2, 2, south ? 'S' : 'N');
+    entry(2, 5, 3, gps_data);
+    entry(3, 2, 2, west ? 'W' : 'E');
+    entry(4, 5, 3, gps_data + 24);
+    entry(17, 5, 1, gps_data + 48);
+    u32(0);
+    for (uint32_t v : {48u, 1u, 30u, 1u, 36u, 1u, 11u, 1u, 15u, 1u, 0u, 1u, 2705u, 10u}) u32(v);
+    u16(1);
+    entry(37510, 7, uint32_t(comment.size()), exif_data);
+    u32(0);
+    t += comment;
+    std::string app1 = "Exif\0\0"s + t;
+    std::string jpeg = "\xFF\xD8\xFF\xE1"s;
+    jpeg += char((app1.size() + 2) >> 8), jpeg += char((app1.size() + 2) & 0xFF);
+    return jpeg + app1 + "\xFF\xDA\0\x02\xFF\xD9"s;
+}
+
+}  // namespace
+
+TEST(Exif, GpsAndDescription)
+{
+    using namespace std::string_literals;
+    TempDir dir;
+    write_file(dir / "n.jpg", jpeg_with_exif(false, false, "ASCII\0\0\0Kolor stitching FOV: 360 x 150"s));
+    write_file(dir / "s.jpg", jpeg_with_exif(true, true, "hello"));
+    GpsInfo n = read_gps(dir / "n.jpg");
+    ASSERT_TRUE(n.has_gps);
+    EXPECT_NEAR(n.latitude, 48.51, 1e-9);
+    EXPECT_NEAR(n.longitude, 11.25, 1e-9);
+    EXPECT_NEAR(n.heading, 270.5, 1e-9);
+    EXPECT_EQ(read_description(dir / "n.jpg"), "Kolor stitching FOV: 360 x 150");
+    GpsInfo s = read_gps(dir / "s.jpg");
+    EXPECT_NEAR(s.latitude, -48.51, 1e-9);
+    EXPECT_NEAR(s.longitude, -11.25, 1e-9);
+    EXPECT_EQ(read_description(dir / "s.jpg"), "hello");
+
+    // Truncated and foreign files give nothing, without reading past the data.
+    std::string whole = jpeg_with_exif(false, false, "x");
+    for (size_t cut : {size_t(3), size_t(12), size_t(40), whole.size() - 30}) {
+        write_file(dir / "cut.jpg", whole.substr(0, cut));
+        EXPECT_FALSE(read_gps(dir / "cut.jpg").has_gps) << cut;
+        EXPECT_EQ(read_description(dir / "cut.jpg"), "") << cut;
+    }
+    write_file(dir / "t.tif", "II*\0");
+    EXPECT_FALSE(read_gps(dir / "t.tif").has_gps);
+    EXPECT_FALSE(read_gps(dir / "missing.jpg").has_gps);
+}
