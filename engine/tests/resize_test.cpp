@@ -1,0 +1,150 @@
+#include "engine/resize/filters.h"
+#include "engine/resize/resizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+const int all_filters[] = {1, 2, 4, 5, 7, 9, 11, 12};
+
+// Feeds every source row in the specified calling order; returns the output rows.
+template <typename T>
+std::vector<std::vector<T>> run(Resizer* r, const std::vector<std::vector<T>>& src, int out_w, int channels,
+                                int extra_rows = 0)
+{
+    std::vector<std::vector<T>> out;
+    std::vector<T> buf(size_t(out_w) * channels);
+    auto drain = [&] {
+        while (resizer_feed(r, nullptr, buf.data())) out.push_back(buf);
+    };
+    for (const auto& row : src) {
+        if (resizer_feed(r, row.data(), buf.data())) {
+            out.push_back(buf);
+            drain();
+        }
+    }
+    for (int i = 0; i < extra_rows; ++i)
+        if (resizer_feed(r, src[0].data(), buf.data())) out.push_back(buf);
+    return out;
+}
+
+std::vector<std::vector<uint8_t>> constant_image(int w, int h, int channels, uint8_t value)
+{
+    return std::vector<std::vector<uint8_t>>(size_t(h), std::vector<uint8_t>(size_t(w) * channels, value));
+}
+
+}  // namespace
+
+TEST(Filters, NamesAndCodes)
+{
+    EXPECT_EQ(filter_code("LANCZOS"), 12);
+    EXPECT_EQ(filter_code("hanning"), 4);
+    EXPECT_EQ(filter_code("Cubic"), 9);
+    EXPECT_EQ(filter_code("bicubic"), -1);
+    EXPECT_EQ(filter_code(""), -1);
+    EXPECT_EQ(filter_by_code(3), nullptr);
+    EXPECT_EQ(resizer_create(10, 10, 20, 20, 2, 3, false), nullptr);
+    EXPECT_EQ(resizer_create(10, 10, 20, 20, 4, 12, false), nullptr);
+    EXPECT_EQ(resizer_create(0, 10, 20, 20, 2, 12, false), nullptr);
+}
+
+TEST(Resizer, ConstantColourSurvivesEveryFilterAndFactor)
+{
+    const int sizes[][4] = {{37, 23, 100, 50}, {100, 50, 37, 23}, {64, 64, 64, 32}, {5, 3, 1, 1}, {1, 1, 7, 9}};
+    for (int code : all_filters) {
+        for (bool wrap : {false, true}) {
+            for (const auto& sz : sizes) {
+                ResizerPtr r(resizer_create(sz[0], sz[1], sz[2], sz[3], 3, code, wrap));
+                ASSERT_TRUE(r);
+                auto out = run(r.get(), constant_image(sz[2], sz[3], 4, 200), sz[0], 4, 3);
+                ASSERT_EQ(int(out.size()), sz[1]) << code;
+                for (const auto& row : out)
+                    for (uint8_t v : row) ASSERT_EQ(v, 200) << "filter " << code << " wrap " << wrap;
+            }
+        }
+    }
+    // 16-bit weights have a unit of only 2^14, so their rounding shows in the last bits.
+    std::vector<std::vector<uint16_t>> src(9, std::vector<uint16_t>(13 * 3, 54321));
+    ResizerPtr r(resizer_create(5, 4, 13, 9, 5, 12, false));
+    for (const auto& row : run(r.get(), src, 5, 3))
+        for (uint16_t v : row) ASSERT_NEAR(v, 54321, 64);
+}
+
+TEST(Resizer, PointRepeatsWhenEnlargingAndAveragesWhenReducing)
+{
+    std::vector<std::vector<uint8_t>> src = {{10, 20}, {30, 40}};
+    ResizerPtr up(resizer_create(4, 4, 2, 2, 1, 1, false));
+    auto out = run(up.get(), src, 4, 1);
+    std::vector<std::vector<uint8_t>> expected = {
+        {10, 10, 20, 20}, {10, 10, 20, 20}, {30, 30, 40, 40}, {30, 30, 40, 40}};
+    EXPECT_EQ(out, expected);
+
+    std::vector<std::vector<uint8_t>> big = {{0, 10, 100, 100}, {20, 30, 200, 0}};
+    ResizerPtr down(resizer_create(2, 1, 4, 2, 1, 1, false));
+    out = run(down.get(), big, 2, 1);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], (std::vector<uint8_t>{15, 100}));
+}
+
+TEST(Resizer, OvershootIsClamped)
+{
+    std::vector<std::vector<uint8_t>> src(8, std::vector<uint8_t>{0, 0, 0, 0, 255, 255, 255, 255});
+    for (int code : {11, 12}) {
+        ResizerPtr r(resizer_create(23, 8, 8, 8, 1, code, false));
+        auto out = run(r.get(), src, 23, 1);
+        bool saw_zero = false, saw_full = false;
+        for (uint8_t v : out[3]) saw_zero |= v == 0, saw_full |= v == 255;
+        EXPECT_TRUE(saw_zero && saw_full) << code;
+    }
+}
+
+TEST(Resizer, EqualSizesStillFilterVerticallyButNotHorizontally)
+{
+    std::vector<std::vector<uint8_t>> src = {{0, 100}, {0, 100}, {255, 0}, {0, 100}, {0, 100}};
+    ResizerPtr r(resizer_create(2, 5, 2, 5, 1, 9, false));
+    auto out = run(r.get(), src, 2, 1);
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_GT(out[1][0], 0);    // the bright row spreads to its neighbours
+    EXPECT_LT(out[2][0], 255);  // and is itself softened
+    // A single row (no vertical neighbours) of equal width comes out unchanged.
+    ResizerPtr same(resizer_create(4, 1, 4, 1, 1, 9, false));
+    auto one = run(same.get(), std::vector<std::vector<uint8_t>>{{1, 50, 200, 7}}, 4, 1);
+    EXPECT_EQ(one[0], (std::vector<uint8_t>{1, 50, 200, 7}));
+}
+
+TEST(Resizer, WrapMixesFirstAndLastColumns)
+{
+    std::vector<std::vector<uint8_t>> src(2, std::vector<uint8_t>(16, 0));
+    for (auto& row : src) row[15] = 255;
+    ResizerPtr plain(resizer_create(8, 1, 16, 2, 1, 12, false));
+    ResizerPtr wrapped(resizer_create(8, 1, 16, 2, 1, 12, true));
+    auto a = run(plain.get(), src, 8, 1);
+    auto b = run(wrapped.get(), src, 8, 1);
+    EXPECT_EQ(a[0][0], 0);
+    EXPECT_GT(b[0][0], 0);
+}
+
+TEST(Resizer, ExactRowCountAndResetAndInPlace)
+{
+    auto src = constant_image(30, 17, 1, 9);
+    ResizerPtr r(resizer_create(11, 7, 30, 17, 1, 12, false));
+    EXPECT_EQ(run(r.get(), src, 11, 1, 10).size(), 7u);
+    resizer_reset(r.get());
+    EXPECT_EQ(run(r.get(), src, 11, 1).size(), 7u);
+
+    // Output into the source buffer.
+    ResizerPtr grow(resizer_create(3, 6, 3, 2, 1, 2, false));
+    std::vector<uint8_t> row(3);
+    int produced = 0;
+    for (int y = 0; y < 2; ++y) {
+        row.assign(3, uint8_t(100 * y));
+        if (resizer_feed(grow.get(), row.data(), row.data())) {
+            ++produced;
+            while (resizer_feed(grow.get(), nullptr, row.data())) ++produced;
+        }
+    }
+    EXPECT_EQ(produced, 6);
+}
