@@ -6,6 +6,7 @@
 #include "tilemill/console.h"
 #include "tilemill/documents.h"
 #include "tilemill/inputs.h"
+#include "tilemill/levels.h"
 
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct TilerRun {
     std::vector<std::string> inputs;
     std::vector<PanoramaInput> panoramas;
     Templates templates;
+    DocumentState documents;
     ProgressLine progress;
     int result = 0;                 // exit code of a run that reaches the end
     bool restore_multires = false;  // the one-panorama multires override is pending
