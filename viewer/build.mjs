@@ -10,7 +10,7 @@ const outdir = path.resolve(process.argv[2] || path.join(here, 'dist'));
 const common = {
   bundle: true,
   format: 'iife',
-  target: ['chrome80', 'firefox78', 'safari14'],
+  target: 'es2020',
   minify: true,
   sourcemap: false,
   legalComments: 'none',

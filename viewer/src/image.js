@@ -1,0 +1,114 @@
+// Reads the image and preview elements of a viewer document into a panorama description.
+import { resolveUrl } from './urls.js';
+
+const SIDE_NAMES = { left: 'l', front: 'f', right: 'r', back: 'b', up: 'u', down: 'd' };
+
+/** Attributes of an element with lower-case names. */
+export function attrsOf(el) {
+  const out = {};
+  if (!el || !el.attributes) return out;
+  for (const a of Array.from(el.attributes)) out[a.name.toLowerCase()] = a.value;
+  return out;
+}
+
+const num = (v, def = 0) => {
+  const n = parseFloat(v);
+  return Number.isFinite(n) ? n : def;
+};
+const flag = (v) => /^(true|1|yes|on)$/i.test(String(v ?? '').trim());
+const children = (el) => Array.from(el?.children ?? []);
+const tag = (el) => el.tagName.toLowerCase();
+
+// The URL patterns of one level (or of a non-tiled image): { side letter or "": pattern }.
+function levelUrls(el, base, ctx) {
+  const urls = {};
+  for (const c of children(el)) {
+    const t = tag(c);
+    const url = attrsOf(c).url;
+    if (!url) continue;
+    if (t === 'cube') urls.cube = resolveUrl(url, base, ctx);
+    else if (SIDE_NAMES[t]) urls[SIDE_NAMES[t]] = resolveUrl(url, base, ctx);
+    else if (t === 'sphere' || t === 'cylinder' || t === 'flat') urls[''] = resolveUrl(url, base, ctx);
+  }
+  return urls;
+}
+
+/**
+ * Panorama description of an image element (and an optional preview element), or null when the
+ * image names no picture. URLs are resolved against `base` (the document's folder).
+ */
+export function describeImage(imageEl, previewEl, base, ctx) {
+  if (!imageEl) return null;
+  const a = attrsOf(imageEl);
+  const levelEls = children(imageEl).filter((c) => tag(c) === 'level');
+  let type = String(a.type || '').toUpperCase();
+  const guessUrls = levelUrls(levelEls[0] ?? imageEl, base, ctx);
+  if (!type) type = guessUrls[''] !== undefined ? 'SPHERE' : 'CUBE';
+  if (type === 'FLAT') type = 'CYLINDER';
+  if (!['CUBE', 'SPHERE', 'CYLINDER'].includes(type)) type = 'SPHERE';
+  const desc = {
+    type,
+    hfov: type === 'CUBE' ? 360 : num(a.hfov, 360),
+    vfov: a.vfov !== undefined ? num(a.vfov, 0) : null,
+    voffset: num(a.voffset, 0),
+    baseindex: a.baseindex !== undefined ? Math.trunc(num(a.baseindex, 1)) : 1,
+    multires: flag(a.multires),
+    levels: [],
+    preview: null,
+  };
+  const tilesize = Math.trunc(num(a.tilesize, 0));
+  if (levelEls.length) {
+    levelEls.forEach((el, i) => {
+      const la = attrsOf(el);
+      const width = Math.trunc(num(la.tiledimagewidth, 0));
+      const height = Math.trunc(num(la.tiledimageheight, width));
+      desc.levels.push({
+        index: i,
+        width,
+        height,
+        tilesize: Math.trunc(num(la.tilesize, tilesize)),
+        single: !(width > 0),
+        urls: levelUrls(el, base, ctx),
+      });
+    });
+  } else {
+    const width = Math.trunc(num(a.tiledimagewidth, 0));
+    const height = Math.trunc(num(a.tiledimageheight, width));
+    desc.levels.push({
+      index: 0,
+      width,
+      height,
+      tilesize: width > 0 ? tilesize : 0,
+      single: !(width > 0 && tilesize > 0),
+      urls: levelUrls(imageEl, base, ctx),
+    });
+  }
+  // Largest first, whatever the document order; levels without pictures are dropped.
+  desc.levels = desc.levels.filter((l) => Object.keys(l.urls).length > 0);
+  desc.levels.sort((x, y) => (y.width || 0) - (x.width || 0));
+  desc.levels.forEach((l, i) => { l.number = desc.levels.length - i; });
+  if (type === 'SPHERE' && desc.vfov === null) {
+    const l = desc.levels.find((x) => x.width > 0);
+    desc.vfov = desc.hfov >= 360 && (!l || l.width === 2 * l.height) ? 180 : l ? Math.min(180, (desc.hfov * l.height) / l.width) : 180;
+  }
+  if (type === 'CYLINDER' && desc.vfov === null) {
+    const l = desc.levels.find((x) => x.width > 0);
+    if (l) desc.vfov = cylinderVfov(l.width, l.height, desc.hfov);
+  }
+  if (previewEl) desc.preview = describePreview(previewEl, base, ctx);
+  return desc.levels.length || desc.preview ? desc : null;
+}
+
+/** Vertical field of view of a cylinder picture of w x h spanning hfov degrees. */
+export function cylinderVfov(w, h, hfov) {
+  const radius = (w * 360) / hfov / (2 * Math.PI);
+  return (2 * Math.atan(h / 2 / radius) * 180) / Math.PI;
+}
+
+export function describePreview(el, base, ctx) {
+  const a = attrsOf(el);
+  if (!a.url) return null;
+  const t = String(a.type || '').toUpperCase();
+  const kind = t === 'CUBESTRIP' ? 'strip' : t === 'SPHERE' ? 'sphere' : t === 'FLAT' || t === 'CYLINDER' ? 'flat' : 'auto';
+  return { url: resolveUrl(a.url, base, ctx), kind };
+}

@@ -1,0 +1,161 @@
+// Screen-space layers and plugins: pictures and containers placed by align, x, y, edge, width,
+// height and scale, nested through "parent", with their mouse actions. One element per item.
+import { bool, cssColor, num } from './model.js';
+
+const H = { left: 0, center: 0.5, right: 1 };
+const V = { top: 0, center: 0.5, bottom: 1 };
+
+/** Splits an align or edge word ("lefttop", "bottom", "center") into fractions of the box. */
+export function anchorOf(word) {
+  const w = String(word || 'lefttop').toLowerCase();
+  const h = w.includes('left') ? 'left' : w.includes('right') ? 'right' : 'center';
+  const v = w.includes('top') ? 'top' : w.includes('bottom') ? 'bottom' : 'center';
+  return { fx: H[h], fy: V[v] };
+}
+
+// A length of "120", "50%" or "prop" against a reference size.
+function length(value, ref) {
+  const s = String(value ?? '').trim();
+  if (s === '' || /^prop$/i.test(s)) return null;
+  if (s.endsWith('%')) return (num(s.slice(0, -1)) / 100) * ref;
+  return num(s);
+}
+
+export class Layers {
+  constructor(host, root) {
+    this.host = host;
+    this.root = root;
+    this.nodes = new Map(); // item -> { el, url, size }
+  }
+
+  attr(item, key) {
+    const v = item.attrs[key];
+    if (v !== undefined) return v;
+    return this.host.styleAttr(item.attrs.style, key);
+  }
+
+  clear() {
+    for (const item of [...this.nodes.keys()]) this.remove(item);
+  }
+
+  remove(item) {
+    const n = this.nodes.get(item);
+    if (!n) return;
+    n.el.remove();
+    this.nodes.delete(item);
+  }
+
+  node(item) {
+    let n = this.nodes.get(item);
+    if (n) return n;
+    const el = document.createElement('div');
+    el.className = 'spheon-layer';
+    el.dataset.name = item.name;
+    for (const [ev, name] of [['click', 'onclick'], ['mouseenter', 'onover'], ['mouseleave', 'onout'], ['mousedown', 'ondown'], ['mouseup', 'onup']]) {
+      el.addEventListener(ev, (e) => {
+        if (!bool(this.attr(item, 'enabled'), true)) return;
+        const code = this.attr(item, name);
+        if (ev === 'click' || ev === 'mousedown') e.stopPropagation();
+        if (code) this.host.runActions(code, item);
+      });
+    }
+    // Keep drags that start on a layer from turning the panorama.
+    el.addEventListener('pointerdown', (e) => { if (bool(this.attr(item, 'capture'), true)) e.stopPropagation(); });
+    n = { el, url: null, size: null };
+    this.nodes.set(item, n);
+    return n;
+  }
+
+  /** Lays out every layer again (after a resize or a change of a parent). */
+  renderAll() {
+    for (const item of this.host.layers.items) this.render(item);
+  }
+
+  render(item) {
+    const n = this.node(item);
+    const parentName = this.attr(item, 'parent');
+    const parentItem = parentName ? this.host.layers.find(parentName) : null;
+    const parentEl = parentItem && parentItem !== item ? this.node(parentItem).el : this.root;
+    if (n.el.parentNode !== parentEl) parentEl.appendChild(n.el);
+    const url = this.attr(item, 'url');
+    const src = url ? this.host.resolve(url, item.base) : '';
+    const picture = src && !/\.(swf|js|xml)$/i.test(src.split(/[?#]/)[0]);
+    if (picture && n.url !== src) {
+      n.url = src;
+      n.size = null;
+      const img = new Image();
+      img.onload = () => {
+        if (n.url !== src) return;
+        n.size = { width: img.naturalWidth, height: img.naturalHeight };
+        this.render(item);
+        for (const child of this.host.layers.items) if ((this.attr(child, 'parent') || '').toLowerCase() === item.name.toLowerCase()) this.render(child);
+      };
+      img.onerror = () => console.warn(`spheon: layer "${item.name}" image not loaded: ${src}`);
+      img.src = src;
+    }
+    if (!picture) {
+      n.url = null;
+      n.size = null;
+    }
+    this.place(item, n, parentEl);
+  }
+
+  place(item, n, parentEl) {
+    const el = n.el;
+    const pw = parentEl === this.root ? this.root.clientWidth : parentEl.offsetWidth;
+    const ph = parentEl === this.root ? this.root.clientHeight : parentEl.offsetHeight;
+    const crop = String(this.attr(item, 'crop') ?? '').split('|').map((x) => num(x));
+    const natural = crop.length === 4 && crop[2] > 0 ? { width: crop[2], height: crop[3] } : n.size ?? { width: 0, height: 0 };
+    let w = length(this.attr(item, 'width'), pw);
+    let h = length(this.attr(item, 'height'), ph);
+    if (w === null && h === null) { w = natural.width; h = natural.height; }
+    else if (w === null) w = natural.height ? (h * natural.width) / natural.height : h;
+    else if (h === null) h = natural.width ? (w * natural.height) / natural.width : w;
+    const scale = num(this.attr(item, 'scale'), 1);
+    const align = anchorOf(this.attr(item, 'align'));
+    const edge = anchorOf(this.attr(item, 'edge') || this.attr(item, 'align'));
+    // x and y move inwards from the aligned side, rightwards and downwards from a centre.
+    const x = length(this.attr(item, 'x'), pw) ?? 0;
+    const y = length(this.attr(item, 'y'), ph) ?? 0;
+    const ox = length(this.attr(item, 'ox'), w) ?? 0;
+    const oy = length(this.attr(item, 'oy'), h) ?? 0;
+    const sx = align.fx === 1 ? -1 : 1;
+    const sy = align.fy === 1 ? -1 : 1;
+    const left = align.fx * pw + sx * x - edge.fx * w * scale + ox;
+    const top = align.fy * ph + sy * y - edge.fy * h * scale + oy;
+    const visible = bool(this.attr(item, 'visible'), true);
+    const alpha = num(this.attr(item, 'alpha'), 1);
+    Object.assign(el.style, {
+      position: 'absolute',
+      left: `${left}px`,
+      top: `${top}px`,
+      width: `${w}px`,
+      height: `${h}px`,
+      transform: `rotate(${num(this.attr(item, 'rotate'))}deg) scale(${scale})`,
+      transformOrigin: `${edge.fx * 100}% ${edge.fy * 100}%`,
+      display: visible && !(bool(this.attr(item, 'autoalpha')) && alpha <= 0) ? 'block' : 'none',
+      opacity: String(Math.max(0, Math.min(1, alpha))),
+      zIndex: String(Math.round(num(this.attr(item, 'zorder'), 0))),
+      cursor: bool(this.attr(item, 'handcursor'), true) && this.attr(item, 'onclick') ? 'pointer' : 'default',
+      pointerEvents: bool(this.attr(item, 'enabled'), true) ? 'auto' : 'none',
+      backgroundImage: n.url ? `url("${n.url}")` : 'none',
+      backgroundRepeat: 'no-repeat',
+      backgroundColor: (this.attr(item, 'type') || '').toLowerCase() === 'container' ? cssColor(this.attr(item, 'bgcolor') || '0x000000', num(this.attr(item, 'bgalpha'), 0)) : 'transparent',
+      overflow: bool(this.attr(item, 'maskchildren')) ? 'hidden' : 'visible',
+    });
+    if (n.size && crop.length === 4 && crop[2] > 0) {
+      const kx = w / crop[2];
+      const ky = h / crop[3];
+      el.style.backgroundSize = `${n.size.width * kx}px ${n.size.height * ky}px`;
+      el.style.backgroundPosition = `${-crop[0] * kx}px ${-crop[1] * ky}px`;
+    } else {
+      el.style.backgroundSize = '100% 100%';
+      el.style.backgroundPosition = '0 0';
+    }
+    const html = this.attr(item, 'html');
+    if (html !== undefined && el.dataset.html !== html) {
+      el.dataset.html = html;
+      el.textContent = html;
+    }
+  }
+}

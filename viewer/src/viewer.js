@@ -1,0 +1,580 @@
+// The viewer: loads viewer documents (with their includes), keeps the element model and the
+// variable tree, shows the panorama through the renderer and our tile adapter, draws hotspots and
+// layers, and runs events and actions.
+import { Viewer as Renderer } from '@photo-sphere-viewer/core';
+import { MarkersPlugin } from '@photo-sphere-viewer/markers-plugin';
+import { SpheonAdapter } from './adapter.js';
+import { splitPath } from './actions.js';
+import { describeImage, attrsOf } from './image.js';
+import { Hotspots } from './hotspots.js';
+import { Layers } from './layers.js';
+import { Item, NamedList, num } from './model.js';
+import { ActionRunner } from './runner.js';
+import { folderOf, resolveUrl } from './urls.js';
+import { loadXmlDocument } from './xmlload.js';
+import { ViewControl } from './view.js';
+
+const ITEM_TAGS = { hotspot: 'hotspot', plugin: 'layer', layer: 'layer', lensflare: 'lensflare' };
+const STATIC_TAGS = new Set(['image', 'preview', 'view', 'include', 'action', 'style', 'events', 'scene']);
+
+export class SpheonViewer {
+  constructor(target, options = {}) {
+    this.options = options;
+    this.target = target;
+    this.ctx = {
+      swfpath: options.swfpath ?? folderOf(location.href),
+      htmlpath: folderOf(location.href),
+      firstxml: null,
+    };
+    this.hotspots = new NamedList('hotspot');
+    this.layers = new NamedList('layer');
+    this.lensflares = new NamedList('lensflare');
+    this.scenes = new NamedList('scene');
+    this.actions = new Map();
+    this.styles = new Map();
+    this.events = [];
+    this.elements = new Map(); // other elements by lower-case name: attributes as items
+    this.globals = new Map();
+    this.loadSerial = 0;
+    this.pending = 0;
+    this.xml = { url: '', scene: '' };
+    this.root = null;
+    this.runner = new ActionRunner(this);
+    this.build();
+    this.view = new ViewControl(this);
+  }
+
+  build() {
+    const box = document.createElement('div');
+    box.className = 'spheon-root';
+    this.target.appendChild(box);
+    const pano = document.createElement('div');
+    pano.className = 'spheon-pano';
+    box.appendChild(pano);
+    this.layerRoot = document.createElement('div');
+    this.layerRoot.className = 'spheon-layers';
+    box.appendChild(this.layerRoot);
+    this.errorBox = document.createElement('div');
+    this.errorBox.className = 'spheon-error';
+    box.appendChild(this.errorBox);
+    this.textBox = document.createElement('div');
+    this.textBox.className = 'spheon-text';
+    box.appendChild(this.textBox);
+    this.box = box;
+    this.psv = new Renderer({
+      container: pano,
+      adapter: [SpheonAdapter, { onSharp: () => this.onSharp(), onPreview: () => this.onPreview() }],
+      plugins: [[MarkersPlugin, { clickEventOnMarker: false, defaultHoverScale: false }]],
+      navbar: false,
+      loadingTxt: ' ',
+      minFov: 1,
+      maxFov: 179,
+      defaultZoomLvl: 50,
+      moveInertia: true,
+      keyboard: 'always',
+      touchmoveTwoFingers: false,
+      mousewheelCtrlKey: false,
+      defaultTransition: null,
+    });
+    this.adapter = this.psv.adapter;
+    this.markers = this.psv.getPlugin(MarkersPlugin);
+    this.hotspotView = new Hotspots(this, this.markers);
+    this.layerView = new Layers(this, this.layerRoot);
+    this.psv.addEventListener('click', (e) => {
+      if (!e.data.rightclick) this.fire('onclick');
+    });
+    this.psv.addEventListener('size-updated', () => {
+      this.view.sizeChanged();
+      this.layerView.renderAll();
+      this.fire('onresize');
+    });
+    this.psv.addEventListener('position-updated', () => this.view.changed());
+    this.psv.addEventListener('zoom-updated', () => this.view.changed());
+  }
+
+  // ---------------------------------------------------------------- documents
+
+  /** Resolves a URL of an action or a page against the first document's folder. */
+  resolve(url, base) {
+    return resolveUrl(url, base ?? this.ctx.firstxml ?? this.ctx.htmlpath, this.ctx);
+  }
+
+  /** Loads a document; options.merge keeps the tour-level content of the current one. */
+  async loadDocument(url, { merge = false, flags = '', vars = '', scene = null } = {}) {
+    const serial = ++this.loadSerial;
+    this.pending++;
+    try {
+      let elements;
+      let rootAttrs = {};
+      let absUrl = '';
+      if (scene) {
+        elements = await this.expand(Array.from(scene.element.children), scene.base, new Set());
+        absUrl = this.xml.url;
+      } else {
+        absUrl = new URL(url, this.ctx.firstxml ? this.ctx.firstxml + '/' : location.href).href;
+        const root = await loadXmlDocument(absUrl);
+        rootAttrs = attrsOf(root);
+        elements = await this.expand(Array.from(root.children), folderOf(absUrl), new Set([absUrl]));
+        if (!this.root) {
+          this.root = rootAttrs;
+          this.ctx.firstxml = folderOf(absUrl);
+        }
+      }
+      if (serial !== this.loadSerial) return false;
+      this.hideError();
+      this.apply(elements, { merge, flags: flags.toUpperCase(), origin: merge || scene ? 'pano' : 'tour' });
+      this.xml.url = absUrl;
+      this.xml.scene = scene ? scene.item.name : merge ? this.xml.scene : '';
+      if (vars) this.runner.applyVars(vars);
+      if (rootAttrs.onstart) this.runActions(rootAttrs.onstart);
+      if (scene && scene.item.attrs.onstart) this.runActions(scene.item.attrs.onstart);
+      this.fire('onxmlcomplete');
+      if (this.image) {
+        this.showImage(serial);
+      } else if (!merge && !scene && this.scenes.count && !rootAttrs.onstart) {
+        // A tour of scenes without a start action starts at its first scene.
+        this.loadScene(this.scenes.items[0].name, '', '');
+      }
+      return true;
+    } catch (err) {
+      if (serial === this.loadSerial) {
+        this.showError(err.message);
+        this.fire('onloaderror');
+      }
+      console.error(`spheon: ${err.message}`);
+      return false;
+    } finally {
+      this.pending--;
+    }
+  }
+
+  // Document children with includes replaced by the children of the included documents.
+  async expand(children, base, seen) {
+    const out = [];
+    for (const el of children) {
+      if (el.tagName.toLowerCase() !== 'include') {
+        out.push({ el, base });
+        continue;
+      }
+      const url = attrsOf(el).url;
+      if (!url) continue;
+      const abs = resolveUrl(url, base, this.ctx);
+      if (seen.has(abs)) continue;
+      try {
+        const root = await loadXmlDocument(abs);
+        out.push(...(await this.expand(Array.from(root.children), folderOf(abs), new Set([...seen, abs]))));
+      } catch (err) {
+        console.warn(`spheon: include skipped: ${err.message}`);
+      }
+    }
+    return out;
+  }
+
+  // Applies loaded elements to the model. A merge keeps tour-level layers, actions, styles and
+  // events; the panorama, its view and hotspots are replaced either way (keep="true" stays).
+  apply(elements, { merge, flags, origin }) {
+    const keepView = flags.includes('KEEPVIEW') || flags.includes('KEEPALL');
+    const keepHotspots = flags.includes('KEEPHOTSPOTS') || flags.includes('KEEPALL');
+    const keepLayers = merge || flags.includes('KEEPPLUGINS') || flags.includes('KEEPALL');
+    if (this.image || this.hotspots.count) this.fire('onremovepano');
+    this.runner.stopAll();
+    for (const item of [...this.hotspots.items]) {
+      if (!keepHotspots && !item.keep()) this.removeItem('hotspot', item.name, item);
+    }
+    for (const item of [...this.lensflares.items]) if (!keepHotspots && !item.keep()) this.lensflares.remove(item);
+    for (const item of [...this.layers.items]) {
+      if (item.keep()) continue;
+      if (!keepLayers || item.origin === 'pano') this.removeItem('layer', item.name, item);
+    }
+    if (!merge) {
+      this.actions.clear();
+      this.styles.clear();
+      this.events = [];
+      this.scenes = new NamedList('scene');
+      this.elements.clear();
+    } else {
+      this.events = this.events.filter((e) => e.origin !== 'pano');
+    }
+    this.image = null;
+    const previews = elements.filter((e) => e.el.tagName.toLowerCase() === 'preview');
+    let viewAttrs = null;
+    for (const { el, base } of elements) {
+      const t = el.tagName.toLowerCase();
+      const a = attrsOf(el);
+      if (ITEM_TAGS[t]) {
+        this.addElementItem(ITEM_TAGS[t], el, a, base, origin, null);
+      } else if (t === 'image') {
+        const pv = previews.length ? previews[previews.length - 1] : null;
+        this.image = describeImage(el, pv?.el, base, this.ctx);
+      } else if (t === 'view') {
+        viewAttrs = { ...(viewAttrs ?? {}), ...a };
+      } else if (t === 'action') {
+        if (a.name) this.actions.set(a.name.toLowerCase(), el.textContent ?? '');
+      } else if (t === 'style') {
+        if (a.name) this.styles.set(a.name.toLowerCase(), a);
+      } else if (t === 'events') {
+        this.events.push({ attrs: a, origin: a.keep === 'true' ? 'tour' : origin });
+      } else if (t === 'scene') {
+        const item = new Item('scene', a, origin);
+        this.scenes.add(item);
+        item.element = el;
+        item.base = base;
+      } else if (!STATIC_TAGS.has(t)) {
+        const old = this.elements.get(t);
+        const item = old ?? new Item(t, {}, origin);
+        Object.assign(item.attrs, a);
+        this.elements.set(t, item);
+      }
+    }
+    if (!this.image && previews.length) {
+      const pv = previews[previews.length - 1];
+      this.image = describeImage(pv.el.ownerDocument.createElement('image'), pv.el, pv.base, this.ctx);
+    }
+    if (!keepView) this.view.reset(viewAttrs ?? {}, this.image);
+    for (const item of this.hotspots.items) this.hotspotView.render(item);
+    this.layerView.renderAll();
+  }
+
+  addElementItem(kind, el, a, base, origin, parentName) {
+    const list = this.listOf(kind);
+    const item = new Item(kind, a, origin);
+    item.base = base;
+    if (!item.attrs.name) item.attrs.name = `${kind}_${list.count}`;
+    if (parentName && !item.attrs.parent) item.attrs.parent = parentName;
+    if (item.attrs.style) this.applyStyleDefaults(item);
+    for (const c of Array.from(el.children)) {
+      const t = c.tagName.toLowerCase();
+      if (t === 'point') {
+        const p = attrsOf(c);
+        item.points.push({ ath: p.ath ?? '0', atv: p.atv ?? '0' });
+      }
+    }
+    const replaced = list.add(item);
+    if (replaced) this.unrender(kind, replaced);
+    // Layers written inside a layer are its children.
+    if (kind === 'layer') {
+      for (const c of Array.from(el.children)) {
+        const t = c.tagName.toLowerCase();
+        if (t === 'layer' || t === 'plugin') this.addElementItem('layer', c, attrsOf(c), base, origin, item.name);
+      }
+    }
+    return item;
+  }
+
+  listOf(kind) {
+    if (kind === 'hotspot') return this.hotspots;
+    if (kind === 'lensflare') return this.lensflares;
+    if (kind === 'scene') return this.scenes;
+    return this.layers;
+  }
+
+  unrender(kind, item) {
+    if (kind === 'hotspot') this.hotspotView.remove(item);
+    else if (kind === 'layer') this.layerView.remove(item);
+  }
+
+  styleAttr(styleNames, key) {
+    if (!styleNames) return undefined;
+    for (const s of String(styleNames).split('|').reverse()) {
+      const st = this.styles.get(s.trim().toLowerCase());
+      if (st && st[key] !== undefined) return st[key];
+    }
+    return undefined;
+  }
+
+  applyStyleDefaults() {
+    // Styles are read through styleAttr at render time, so a later style change shows too.
+  }
+
+  loadStyle(item, names) {
+    for (const s of String(names).split('|')) {
+      const st = this.styles.get(s.trim().toLowerCase());
+      if (!st) continue;
+      for (const [k, v] of Object.entries(st)) if (k !== 'name') item.attrs[k] = v;
+    }
+    this.itemChanged(item);
+  }
+
+  addItem(kind, name) {
+    const k = kind === 'plugin' ? 'layer' : kind;
+    const list = this.listOf(k);
+    if (!name || list.find(name)) return list.find(name);
+    const item = new Item(k, { name }, 'pano');
+    list.add(item);
+    this.itemChanged(item);
+    return item;
+  }
+
+  removeItem(kind, name, known) {
+    const k = kind === 'plugin' ? 'layer' : kind;
+    const list = this.listOf(k);
+    const item = known ?? list.find(name);
+    if (!item) return;
+    list.remove(item);
+    this.unrender(k, item);
+  }
+
+  itemChanged(item) {
+    if (item.kind === 'hotspot') this.hotspotView.render(item);
+    else if (item.kind === 'layer') {
+      this.layerView.render(item);
+      for (const child of this.layers.items) {
+        if ((child.attrs.parent ?? '').toLowerCase() === item.name.toLowerCase()) this.layerView.render(child);
+      }
+    }
+  }
+
+  // ---------------------------------------------------------------- panorama
+
+  showImage(serial) {
+    const image = this.image;
+    image.key = `pano${serial}`;
+    this.loadStart = performance.now();
+    this.sharpAt = null;
+    this.psv.setPanorama(image, { transition: false, showLoader: false })
+      .then(() => this.view.apply())
+      .catch((err) => {
+        if (serial !== this.loadSerial) return;
+        this.showError(`the panorama could not be shown: ${err.message}`);
+        this.fire('onloaderror');
+      });
+  }
+
+  onPreview() {
+    this.view.apply();
+    this.fire('onnewpano');
+    if (this.image?.preview) this.fire('onpreviewcomplete');
+  }
+
+  onSharp() {
+    this.sharpAt = performance.now();
+    const state = this.adapter.state;
+    if (state?.failedAll) {
+      this.showError('the panorama images could not be loaded');
+      this.fire('onloaderror');
+    }
+    this.fire('onloadcomplete');
+  }
+
+  loadScene(name, vars, flags) {
+    const item = this.scenes.find(name);
+    if (!item) {
+      console.warn(`spheon: loadscene: no scene "${name}"`);
+      return;
+    }
+    this.loadDocument(null, { merge: true, flags, vars, scene: { item, element: item.element, base: item.base } });
+  }
+
+  loadPano(url, vars, flags) {
+    if (!url || /^null$/i.test(url)) return;
+    const merge = /MERGE/i.test(flags);
+    this.loadDocument(this.resolve(url), { merge, flags, vars });
+  }
+
+  // ---------------------------------------------------------------- events and text
+
+  fire(name) {
+    for (const e of [...this.events]) {
+      const code = e.attrs[name];
+      if (code) this.runActions(code);
+    }
+    if (name === 'onloadcomplete') this.options.onloadcomplete?.(this);
+  }
+
+  runActions(code, scope = null) {
+    try {
+      this.runner.run(code, scope);
+    } catch (err) {
+      console.warn(`spheon: actions failed: ${err.message}`);
+    }
+  }
+
+  showText(text, styleName) {
+    const st = this.elements.get('textstyle') ? null : null;
+    void st;
+    this.textBox.textContent = text;
+    this.textBox.style.display = text ? 'block' : 'none';
+    clearTimeout(this.textTimer);
+    this.textTimer = setTimeout(() => { this.textBox.style.display = 'none'; }, 2500);
+    void styleName;
+  }
+
+  showError(message) {
+    this.errorBox.textContent = message;
+    this.errorBox.style.display = 'flex';
+    this.options.onerror?.(message);
+  }
+
+  hideError() {
+    this.errorBox.style.display = 'none';
+    this.errorBox.textContent = '';
+  }
+
+  // ---------------------------------------------------------------- variables
+
+  /** Item named by a path such as "hotspot[hs1]" or, in an item's event, "this". */
+  itemOf(path, scope) {
+    const parts = splitPath(path);
+    if (!parts.length) return null;
+    const head = (parts[0].name ?? '').toLowerCase();
+    if ((head === 'this' || head === 'self') && parts.length === 1) return scope;
+    const kind = { hotspot: 'hotspot', plugin: 'layer', layer: 'layer', lensflare: 'lensflare', scene: 'scene' }[head];
+    if (!kind || parts.length !== 2 || parts[1].index === undefined) return null;
+    return this.listOf(kind).find(parts[1].index);
+  }
+
+  /** { defined, value } of a variable path. */
+  lookup(path, scope = null) {
+    const parts = splitPath(path);
+    if (!parts.length) return { defined: false };
+    const head = (parts[0].name ?? '').toLowerCase();
+    const rest = parts.slice(1);
+    const found = (value) => ({ defined: value !== undefined, value });
+    if (scope && parts.length === 1 && scope.attrs[head] !== undefined) return found(scope.attrs[head]);
+    switch (head) {
+      case 'view':
+        return found(this.view.get(rest[0]?.name ?? ''));
+      case 'hotspot': case 'plugin': case 'layer': case 'lensflare': case 'scene':
+        return found(this.itemValue(this.listOf(ITEM_TAGS[head] ?? head), rest));
+      case 'xml':
+        if (rest[0]?.name?.toLowerCase() === 'url') return found(this.xml.url);
+        if (rest[0]?.name?.toLowerCase() === 'scene') return found(this.xml.scene);
+        break;
+      case 'stagewidth': return found(this.box.clientWidth);
+      case 'stageheight': return found(this.box.clientHeight);
+      case 'multireslevel': return found(this.adapter.info().level);
+      case 'random': return found(Math.random());
+      case 'timertick': return found(Math.round(performance.now()));
+      case 'device':
+        return found(this.device(rest[0]?.name ?? ''));
+      case 'version': return found('1.16.6');
+      default:
+        break;
+    }
+    const el = this.elements.get(head);
+    if (el && rest.length === 1 && rest[0].name) return found(el.attrs[rest[0].name.toLowerCase()]);
+    return found(this.globals.get(String(path).trim().toLowerCase()));
+  }
+
+  device(name) {
+    const n = name.toLowerCase();
+    const ua = navigator.userAgent;
+    const values = {
+      html5: true, flash: false, webgl: true, css3d: true, desktop: !/Mobi|Android|iPad|iPhone/.test(ua),
+      mobile: /Mobi|iPhone/.test(ua), tablet: /iPad|Tablet/.test(ua), android: /Android/.test(ua),
+      ios: /iPhone|iPad|iPod/.test(ua), chrome: /Chrome/.test(ua), firefox: /Firefox/.test(ua),
+      pixelratio: window.devicePixelRatio || 1, fullscreensupport: !!document.fullscreenEnabled,
+    };
+    return values[n];
+  }
+
+  itemValue(list, rest) {
+    if (!rest.length) return undefined;
+    if (rest[0].name && rest[0].name.toLowerCase() === 'count') return list.count;
+    if (rest[0].index === undefined) return undefined;
+    const item = list.find(rest[0].index);
+    if (!item) return undefined;
+    if (rest.length === 1) return item.name;
+    const key = (rest[1].name ?? '').toLowerCase();
+    if (key === 'point') {
+      if (rest[2]?.name?.toLowerCase() === 'count') return item.points.length;
+      const p = rest[2]?.index !== undefined ? item.points[Number(rest[2].index)] : undefined;
+      const k = rest[3]?.name?.toLowerCase();
+      return p && (k === 'ath' || k === 'atv') ? p[k] : undefined;
+    }
+    if (key === 'index') return list.items.indexOf(item);
+    if (key === 'count' && rest.length === 2 && false) return undefined;
+    const v = item.attrs[key];
+    return v !== undefined ? v : this.styleAttr(item.attrs.style, key);
+  }
+
+  getVar(path, scope = null) {
+    return this.lookup(path, scope).value;
+  }
+
+  /** Sets a variable; items and elements change on screen at once. Returns false when refused. */
+  setVar(path, value, scope = null) {
+    const parts = splitPath(path);
+    if (!parts.length) return false;
+    const head = (parts[0].name ?? '').toLowerCase();
+    const rest = parts.slice(1);
+    const text = value === undefined || value === null ? '' : String(value);
+    if (scope && parts.length === 1 && (scope.attrs[head] !== undefined || /^(visible|alpha|scale|rotate|url|ath|atv|x|y|enabled|onclick)$/.test(head))) {
+      scope.set(head, text);
+      this.itemChanged(scope);
+      return true;
+    }
+    switch (head) {
+      case 'view':
+        if (rest.length === 1 && rest[0].name) return this.view.set(rest[0].name, text);
+        return false;
+      case 'hotspot': case 'plugin': case 'layer': case 'lensflare': case 'scene':
+        return this.setItemValue(ITEM_TAGS[head] ?? head, rest, text);
+      default:
+        break;
+    }
+    if (rest.length === 1 && rest[0].name && (this.elements.has(head) || /^(ide|events|autorotate|control|display|area|contextmenu)$/.test(head))) {
+      const el = this.elements.get(head) ?? new Item(head, {}, 'tour');
+      this.elements.set(head, el);
+      el.set(rest[0].name, text);
+      if (head === 'events') this.events.push({ attrs: el.attrs, origin: 'tour' });
+      return true;
+    }
+    this.globals.set(String(path).trim().toLowerCase(), text);
+    return true;
+  }
+
+  setItemValue(kind, rest, text) {
+    if (rest.length < 2 || rest[0].index === undefined) return false;
+    const list = this.listOf(kind);
+    let item = list.find(rest[0].index);
+    if (!item) item = this.addItem(kind, rest[0].index);
+    const key = (rest[1].name ?? '').toLowerCase();
+    if (key === 'point') {
+      if (rest[2]?.name?.toLowerCase() === 'count') {
+        const n = Math.max(0, Math.trunc(num(text)));
+        while (item.points.length < n) item.points.push({ ath: '0', atv: '0' });
+        item.points.length = n;
+      } else if (rest[2]?.index !== undefined) {
+        const i = Math.trunc(num(rest[2].index, -1));
+        const k = rest[3]?.name?.toLowerCase();
+        if (i < 0 || (k !== 'ath' && k !== 'atv')) return false;
+        while (item.points.length <= i) item.points.push({ ath: '0', atv: '0' });
+        item.points[i][k] = text;
+      } else return false;
+    } else if (key === 'name') {
+      item.set('name', text);
+    } else {
+      item.set(key, text);
+    }
+    this.itemChanged(item);
+    return true;
+  }
+
+  deleteVar(path) {
+    this.globals.delete(String(path).trim().toLowerCase());
+  }
+
+  // ---------------------------------------------------------------- public API
+
+  get(path) {
+    return this.getVar(path);
+  }
+
+  set(path, value) {
+    return this.setVar(path, value);
+  }
+
+  call(code) {
+    this.runActions(code);
+  }
+
+  lookAt(h, v, fov, animated) {
+    this.view.lookAt(h, v, fov, animated);
+  }
+
+  /** Tiles in memory and load figures of the current panorama. */
+  stats() {
+    return { ...this.adapter.info(), sharpMs: this.sharpAt && this.loadStart ? this.sharpAt - this.loadStart : null };
+  }
+}
