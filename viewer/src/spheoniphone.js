@@ -33,7 +33,7 @@ window.spheonviewer = {
       if (options.xml) await viewer.loadDocument(options.xml, { vars: typeof options.vars === 'string' ? options.vars : '' });
       if (options.onready) await options.onready(viewer);
       // A document without a panorama of its own, that started no load, is complete now.
-      if (!viewer.image && viewer.pending === 0 && !viewer.completeFired) viewer.fire('onloadcomplete');
+      if (!viewer.image && viewer.pending === 0) viewer.fire('onloadcomplete');
       return viewer;
     })();
     return viewer;
