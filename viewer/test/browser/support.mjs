@@ -140,3 +140,26 @@ function ORB_Call(c) { try { spheon.call(c); } catch (e) {} return ""; }
 export async function waitValue(page, name, value, timeout = 20000) {
   await page.waitForFunction(([n, v]) => typeof ORB_GetValue === 'function' && ORB_GetValue(n) === v, [name, value], { timeout });
 }
+
+/** Waits until no tile is loading and two frames were drawn. */
+export async function settle(page, viewerExpr = 'spheon.viewer') {
+  await page.waitForFunction((expr) => {
+    const v = eval(expr); // eslint-disable-line no-eval
+    return v && v.stats().loading === 0;
+  }, viewerExpr, { timeout: 20000 });
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 50)))));
+}
+
+export async function shot(page) {
+  return decodePng(await page.screenshot());
+}
+
+/** Sets view variables through the bridge and waits for the view to settle. */
+export async function look(page, h, v, fov) {
+  await page.evaluate(([hh, vv, ff]) => {
+    if (ff !== undefined) ORB_SetValue('view.fov', String(ff));
+    ORB_SetValue('view.hlookat', String(hh));
+    ORB_SetValue('view.vlookat', String(vv));
+  }, [h, v, fov]);
+  await settle(page);
+}
