@@ -87,10 +87,16 @@ test('a polygon hotspot is drawn from its points and answers clicks', async () =
   assert.ok(!near(img.pixel(x, 150), [255, 0, 0], 60), 'outside stays the panorama');
   assert.equal(await get('hotspot[zone].point.count'), '4');
   assert.equal(await get('hotspot[zone].point[1].ath'), '40');
+  // A second click within 300 ms of the last one elsewhere counts as neither click nor double click.
+  await page.waitForTimeout(350);
   await page.mouse.click(x, 300);
   // The renderer tells single from double clicks, so the click arrives a moment later.
   await page.waitForFunction(() => ORB_GetValue('zoneclicked') === 'yes');
   assert.deepEqual(await page.evaluate(() => recorded), [90]);
+  // While the pointer is over it the hover fill (default alpha 0.1) shows.
+  const hovered = await shot(page);
+  assert.ok(!near(hovered.pixel(x, 300), [255, 0, 0], 60), `hover ${hovered.pixel(x, 300)}`);
+  await page.mouse.move(5, 5);
   // Moving a point redraws the polygon.
   await set('hotspot[zone].point[0].ath', '10');
   await set('hotspot[zone].point[3].ath', '10');
