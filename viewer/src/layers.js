@@ -152,10 +152,16 @@ export class Layers {
       el.style.backgroundSize = '100% 100%';
       el.style.backgroundPosition = '0 0';
     }
+    // Text layers show their "html" as plain text (never as markup) in a span of their own.
     const html = this.attr(item, 'html');
-    if (html !== undefined && el.dataset.html !== html) {
-      el.dataset.html = html;
-      el.textContent = html;
+    if (html !== undefined) {
+      let span = el.querySelector(':scope > .spheon-text-content');
+      if (!span) {
+        span = document.createElement('span');
+        span.className = 'spheon-text-content';
+        el.prepend(span);
+      }
+      if (span.textContent !== html) span.textContent = html;
     }
   }
 }

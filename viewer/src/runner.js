@@ -164,7 +164,7 @@ export class ActionRunner {
         this.js(args.map((a) => a.text).join(','), scope);
         return;
       case 'showtext':
-        this.v.showText(String(val(0) ?? ''), args[1] ? String(val(1) ?? '') : '');
+        this.v.showText(String(val(0) ?? ''));
         return;
       case 'trace': case 'showlog': case 'error':
         if (lower !== 'showlog') console[lower === 'error' ? 'error' : 'log'](`spheon: ${args.map((a) => this.value(a, scope)).join('')}`);

@@ -241,7 +241,6 @@ export class SpheonViewer {
     item.base = base;
     if (!item.attrs.name) item.attrs.name = `${kind}_${list.count}`;
     if (parentName && !item.attrs.parent) item.attrs.parent = parentName;
-    if (item.attrs.style) this.applyStyleDefaults(item);
     for (const c of Array.from(el.children)) {
       const t = c.tagName.toLowerCase();
       if (t === 'point') {
@@ -273,6 +272,8 @@ export class SpheonViewer {
     else if (kind === 'layer') this.layerView.remove(item);
   }
 
+  // Attribute of an item's style ("style1|style2", later ones win); read at render time, so a
+  // style changed later shows too.
   styleAttr(styleNames, key) {
     if (!styleNames) return undefined;
     for (const s of String(styleNames).split('|').reverse()) {
@@ -280,10 +281,6 @@ export class SpheonViewer {
       if (st && st[key] !== undefined) return st[key];
     }
     return undefined;
-  }
-
-  applyStyleDefaults() {
-    // Styles are read through styleAttr at render time, so a later style change shows too.
   }
 
   loadStyle(item, names) {
@@ -389,14 +386,12 @@ export class SpheonViewer {
     }
   }
 
-  showText(text, styleName) {
-    const st = this.elements.get('textstyle') ? null : null;
-    void st;
+  // A short text over the panorama; text styles are not applied.
+  showText(text) {
     this.textBox.textContent = text;
     this.textBox.style.display = text ? 'block' : 'none';
     clearTimeout(this.textTimer);
     this.textTimer = setTimeout(() => { this.textBox.style.display = 'none'; }, 2500);
-    void styleName;
   }
 
   showError(message) {
@@ -483,7 +478,6 @@ export class SpheonViewer {
       return p && (k === 'ath' || k === 'atv') ? p[k] : undefined;
     }
     if (key === 'index') return list.items.indexOf(item);
-    if (key === 'count' && rest.length === 2 && false) return undefined;
     const v = item.attrs[key];
     return v !== undefined ? v : this.styleAttr(item.attrs.style, key);
   }
