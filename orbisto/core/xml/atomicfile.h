@@ -1,0 +1,15 @@
+// Whole-file writes that never leave half a file: the bytes go to a temporary file beside the
+// target, which then replaces it by rename. Functions are reentrant; the test seam is global.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// Writes bytes to path atomically; the folder must exist. False with error set when anything
+// failed: path then still holds its old content (or does not exist) and no temporary file stays.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error);
+
+// Test seam: called after the temporary file is complete and before the rename. Returning false
+// makes that write fail as an interrupted save would. Pass nullptr to remove it.
+void setAtomicWriteInterruption(std::function<bool(const QString& path)> beforeRename);
