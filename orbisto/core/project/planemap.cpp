@@ -20,17 +20,17 @@ bool fail(QString* error, const QString& message)
     return false;
 }
 
-QString thumbRelPath(const QString& picture)
-{
-    return QLatin1String(layout::kPicMapThumbFolder) + QLatin1Char('/') + QFileInfo(picture).fileName();
-}
-
 QString lastComponent(const QString& path)
 {
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (p.endsWith(QLatin1Char('/'))) p.chop(1);
     return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString thumbRelPath(const QString& picture)
+{
+    return QLatin1String(layout::kPicMapThumbFolder) + QLatin1Char('/') + lastComponent(picture);
 }
 
 }  // namespace

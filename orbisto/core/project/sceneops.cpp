@@ -24,11 +24,11 @@ bool fail(QString* error, const QString& message)
     return false;
 }
 
-bool loadGroupDocs(const QString& projectDir, const QString& group, GroupDocs* d, QString* error)
+bool loadGroupDocs(const QString& projectDir, const QString& group, GroupDocs* d, QString* error, bool withTour = true)
 {
     if (!isPlainName(group)) return fail(error, QStringLiteral("\"%1\" is not a group folder name").arg(group));
     if (!loadProjectDocument(projectDir, groupScenesRelPath(group), &d->groupScenes, error) ||
-        !loadProjectDocument(projectDir, QString::fromLatin1(layout::kTourXml), &d->tour, error) ||
+        (withTour && !loadProjectDocument(projectDir, QString::fromLatin1(layout::kTourXml), &d->tour, error)) ||
         !loadProjectDocument(projectDir, QString::fromLatin1(layout::kTourGroupsXml), &d->tourGroups, error))
         return false;
     pugi::xml_node groups = tourGroupsContainer(d->tourGroups, error);
@@ -68,7 +68,7 @@ bool setTourStartScene(const QString& projectDir, const QString& group, const QS
 bool setGroupStartScene(const QString& projectDir, const QString& group, const QString& scene, QString* error)
 {
     GroupDocs d;
-    if (!loadGroupDocs(projectDir, group, &d, error)) return false;
+    if (!loadGroupDocs(projectDir, group, &d, error, false)) return false;
     xmlSetAttr(xmlChildOrAppend(d.groupScenes.root(), "Group"), "DefaultScene", scene);
     if (!d.groupScenes.save(error)) return false;
     xmlSetAttr(d.groupItem, "defaultscene", scene);
