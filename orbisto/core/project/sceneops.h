@@ -1,7 +1,6 @@
-// Operations that keep a group's scenes and the start scenes consistent across tour.xml,
-// scene/TourGroups.xml and scene/<G>/GroupScenes.xml. Each loads every document it needs before
-// it changes anything: a missing or broken index file ends it with an error and nothing written.
-// All return false with error set on failure. Reentrant; one operation per project at a time.
+// A group's scenes and the start scenes, kept consistent across tour.xml, TourGroups.xml and
+// GroupScenes.xml. Every document is loaded before anything changes: a broken one ends the call
+// with false, error set and nothing written. Reentrant; one operation per project at a time.
 #pragma once
 
 #include <QList>
