@@ -205,14 +205,15 @@ TEST_F(SceneOpsTest, BrokenIndexFilesEndTheOperationWithNothingWritten)
     EXPECT_EQ(orders(group), "S1=1 S2=2 ");
 }
 
-// Makes a file impossible to delete: immutable for root (where permissions do not count), a
-// read-only folder for everyone else. Undone when it goes.
+// Makes a scene folder impossible to delete completely: one file in it immutable for root (where
+// permissions do not count), the folder holding the scene read-only for everyone else (the
+// deletion makes the scene's own tree writable first). Undone when it goes.
 class Undeletable {
 public:
-    explicit Undeletable(const std::string& file) : file_(file), folder_(std::filesystem::path(file).parent_path())
+    Undeletable(const std::string& file, const std::string& holder) : file_(file), holder_(holder)
     {
         if (geteuid() != 0) {
-            std::filesystem::permissions(folder_, std::filesystem::perms::owner_write,
+            std::filesystem::permissions(holder_, std::filesystem::perms::owner_write,
                                          std::filesystem::perm_options::remove);
             ok_ = true;
             return;
@@ -222,7 +223,7 @@ public:
     ~Undeletable()
     {
         if (geteuid() != 0)
-            std::filesystem::permissions(folder_, std::filesystem::perms::owner_write,
+            std::filesystem::permissions(holder_, std::filesystem::perms::owner_write,
                                          std::filesystem::perm_options::add);
         else if (ok_)
             setImmutable(false);
@@ -241,19 +242,19 @@ private:
         ::close(fd);
         return done;
     }
-    std::string file_, folder_;
+    std::string file_, holder_;
     bool ok_ = false;
 };
 
 TEST_F(SceneOpsTest, AFolderThatCannotBeRemovedLeavesTheIndexAlone)
 {
     importScenes(group, {"S1", "S2"});
-    const std::string locked = path("scene/" + ss(group) + "/S2/cube/locked.jpg");
-    write_file(locked, "x");
+    const std::string folder = path("scene/" + ss(group) + "/S2");
+    write_file(folder + "/cube/locked.jpg", "x");
     const std::string tourBefore = bytes(kTour), groupsBefore = bytes(kGroups),
                       scenesBefore = bytes(groupScenes(group));
     {
-        Undeletable guard(locked);
+        Undeletable guard(folder + "/cube/locked.jpg", path("scene/" + ss(group)));
         if (!guard.ok()) GTEST_SKIP() << "this file system cannot lock a file";
         QString error, start = "S1";
         EXPECT_FALSE(DeleteFocusedScene(project, group, "S2", &start, &error));
@@ -263,7 +264,7 @@ TEST_F(SceneOpsTest, AFolderThatCannotBeRemovedLeavesTheIndexAlone)
     EXPECT_EQ(bytes(kTour), tourBefore);
     EXPECT_EQ(bytes(kGroups), groupsBefore);
     EXPECT_EQ(bytes(groupScenes(group)), scenesBefore);
-    EXPECT_TRUE(file_exists(locked));
+    EXPECT_TRUE(file_exists(folder));
 }
 
 TEST_F(SceneOpsTest, ReorderRenumbersInDisplayOrder)
