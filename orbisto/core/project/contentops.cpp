@@ -41,9 +41,12 @@ bool recordImportedContent(const QString& projectDir, TContentFlag kind, const Q
 {
     XmlDocument doc;
     if (!loadIndex(projectDir, kind, &doc, error)) return false;
-    for (const NewItem& item : items)
-        if (!isPlainName(item.name) || findItem(doc, kind, item.name))
+    QStringList names;
+    for (const NewItem& item : items) {
+        if (!isPlainName(item.name) || findItem(doc, kind, item.name) || names.contains(item.name, Qt::CaseInsensitive))
             return fail(error, QStringLiteral("The item \"%1\" cannot be added to \"%2\"").arg(item.name, doc.path()));
+        names.append(item.name);
+    }
     for (const NewItem& item : items) appendContentItem(doc, kind, item.name, item.gpsLon, item.gpsLat);
     sortChildrenByOrder(contentContainer(doc, kind), itemElement(kind));
     return doc.save(error);

@@ -80,10 +80,13 @@ bool recordImportedScenes(const QString& projectDir, const QString& group, const
 {
     GroupDocs d;
     if (!loadGroupDocs(projectDir, group, &d, error)) return false;
-    for (const NewItem& s : scenes)
-        if (!isPlainName(s.name) || findSceneItem(d.groupScenes, s.name))
+    QStringList names;
+    for (const NewItem& s : scenes) {
+        if (!isPlainName(s.name) || findSceneItem(d.groupScenes, s.name) || names.contains(s.name, Qt::CaseInsensitive))
             return fail(error,
                         QStringLiteral("The scene \"%1\" cannot be added to the group \"%2\"").arg(s.name, group));
+        names.append(s.name);
+    }
 
     bool tourChanged = false;
     pugi::xml_node groupElement = xmlChildOrAppend(d.groupScenes.root(), "Group");

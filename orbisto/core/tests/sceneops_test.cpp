@@ -202,6 +202,7 @@ TEST_F(SceneOpsTest, BrokenIndexFilesEndTheOperationWithNothingWritten)
     EXPECT_FALSE(DeleteFocusedScene(project, group, "S7", &start, &error));  // no such scene
     EXPECT_FALSE(DeleteFocusedScene(project, "../x", "S1", &start, &error));
     EXPECT_FALSE(recordImportedScenes(project, group, {{"S1", "", ""}}, &start, &error));  // already there
+    EXPECT_FALSE(recordImportedScenes(project, group, {{"S8", "", ""}, {"s8", "", ""}}, &start, &error));
     EXPECT_EQ(orders(group), "S1=1 S2=2 ");
 }
 
