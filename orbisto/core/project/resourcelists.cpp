@@ -7,12 +7,12 @@
 
 namespace {
 
-struct ListSpec {
+struct ListFolder {
     const char* folder;
     QStringList extensions;
 };
 
-ListSpec specOf(ResourceList list)
+ListFolder folderOf(ResourceList list)
 {
     const QStringList pictures = {QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("gif")};
     switch (list) {
@@ -34,13 +34,13 @@ ListSpec specOf(ResourceList list)
 
 QStringList listResourceFiles(const QString& projectDir, ResourceList list)
 {
-    const ListSpec spec = specOf(list);
-    const QString folder = resolveProjectPath(projectDir, QString::fromLatin1(spec.folder));
+    const ListFolder where = folderOf(list);
+    const QString folder = resolveProjectPath(projectDir, QString::fromLatin1(where.folder));
     const QString relFolder = QDir(projectDir).relativeFilePath(folder);
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     QStringList found;
     for (const QFileInfo& f : files) {
-        if (!spec.extensions.contains(f.suffix().toLower())) continue;
+        if (!where.extensions.contains(f.suffix().toLower())) continue;
         if (list == ResourceList::Plugins) {
             if (!found.contains(f.completeBaseName())) found.append(f.completeBaseName());
         } else {
