@@ -5,9 +5,9 @@
 #include "orbisto/core/project/planemap.h"
 #include "orbisto/core/project/projectpaths.h"
 #include "orbisto/core/project/scenelists.h"
+#include "orbisto/core/shell/settings.h"
 
 #include <QFileInfo>
-#include <QSettings>
 #include <QStringList>
 #include <cstdio>
 #include <filesystem>
@@ -101,13 +101,13 @@ bool requireProject(const QString& folder, QString* error)
 int createProjectCommand(const QString& app, const Args& args)
 {
     if (args.positional.size() != 2) return usageError(QStringLiteral("create-project takes one NAME"));
-    QSettings config(withTrailingSlash(app) + QStringLiteral("Config.ini"), QSettings::IniFormat);
+    const AppSettings config = readSettings(settingsPath(app));
     NewProject p;
     p.appDir = app;
     p.name = args.positional[1];
     p.parentDir = option(args, "--parent", withTrailingSlash(app) + QLatin1String(layout::kWorkspaceFolder));
-    p.webMap = option(args, "--web-map", config.value(QStringLiteral("WebMap/xWebMap")).toString());
-    p.webMapKey = option(args, "--web-map-key", config.value(QStringLiteral("WebMap/WebMapKey")).toString());
+    p.webMap = option(args, "--web-map", config.xWebMap);
+    p.webMapKey = option(args, "--web-map-key", config.webMapKey);
     const CreateResult r = createProject(p);
     if (r.status != CreateStatus::Created) return fail(r.error);
     print(r.folder);

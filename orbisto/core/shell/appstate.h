@@ -3,6 +3,7 @@
 #pragma once
 
 #include "orbisto/core/project/layout.h"
+#include "orbisto/core/shell/settings.h"
 
 #include <QString>
 
@@ -16,9 +17,11 @@ struct AppState {
     QString groupStartScene;  // start scene of the open group
     QString previewUrl;       // page in the preview browser; <open project>index.html once opened
     QString copiedPath;       // remembered by the copy command; empty when none
+    AppSettings settings;     // Config.ini
 
     bool projectOpen() const { return openProject != workspaceRoot; }
 };
 
-// The state at start-up for an application folder: workspace root <app>Projects/, no project.
+// The state at start-up for an application folder: workspace root <app>Projects/, no project,
+// default settings.
 AppState initialAppState(const QString& appDir);

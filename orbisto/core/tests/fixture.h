@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 #include <QString>
+#include <QStringList>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Readable failure messages for Qt strings.
+void PrintTo(const QString& s, std::ostream* os);
+void PrintTo(const QStringList& list, std::ostream* os);
 
 QString qs(const std::string& s);
 std::string ss(const QString& s);
