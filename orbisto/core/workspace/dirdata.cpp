@@ -86,6 +86,18 @@ QList<Tdirdata> listFolderNodes(const QString& folder, bool withSizes, Qt::SortO
     return nodes;
 }
 
+Tdirdata groupNode(const QString& projectDir, const QString& group, const QString& caption)
+{
+    Tdirdata d;
+    d.NodeType = ntGroup;
+    d.IconIndex = ntGroup;
+    d.FullPath = withTrailingSlash(
+        resolveProjectPath(projectDir, QString::fromLatin1(layout::kSceneFolder) + QLatin1Char('/') + group));
+    d.Display = caption;
+    d.d1 = group;
+    return d;
+}
+
 bool listProjectNodes(const QString& projectDir, QList<Tdirdata>* kinds, QList<Tdirdata>* groups, QString* error)
 {
     const QString prj = withTrailingSlash(projectDir);

@@ -51,6 +51,9 @@ Tdirdata fixedNode(TNodeType kind, const QString& fullPath);
 // marked as having children when it is a folder that is not empty. withSize adds "%n KB" to files.
 Tdirdata entryNode(const QFileInfo& entry, bool withSize);
 
+// The node of a scene group of the project: FullPath <prj>scene/<G>/, Display caption, d1 <G>.
+Tdirdata groupNode(const QString& projectDir, const QString& group, const QString& caption);
+
 // The folders and media files directly in folder, as nodes (hidden entries and "." / ".." left
 // out), sorted by name (locale-aware, letter case ignored) in the order given.
 QList<Tdirdata> listFolderNodes(const QString& folder, bool withSizes, Qt::SortOrder order = Qt::AscendingOrder);

@@ -101,6 +101,8 @@ bool WorkspaceModel::isListed(const QModelIndex& index) const
 QModelIndex WorkspaceModel::appendNode(const QModelIndex& parent, const Tdirdata& data)
 {
     Node* p = nodeOf(parent);
+    // A node known to be empty has nothing to list: the new child is all it holds.
+    if (!p->listed && !p->data.HasChildren) p->listed = true;
     if (!p->listed) {
         p->data.HasChildren = true;
         emit dataChanged(parent, parent);

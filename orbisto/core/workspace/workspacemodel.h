@@ -29,7 +29,7 @@ public:
     // Whether the node's children have been listed (expanded once).
     bool isListed(const QModelIndex& index) const;
 
-    // Adds a child at the end. When parent has not been listed yet only its HasChildren is set
+    // Adds a child at the end. When parent has children not listed yet only its HasChildren is set
     // (the new entry appears when it is listed) and the result is invalid.
     QModelIndex appendNode(const QModelIndex& parent, const Tdirdata& data);
     void removeNode(const QModelIndex& index);

@@ -83,6 +83,17 @@ bool renameEntry(const QString& path, const QString& newName, QString* newPath, 
     return true;
 }
 
+bool makeNewFolder(const QString& parentDir, const QString& name, QString* folder)
+{
+    const QString parent = withTrailingSlash(parentDir);
+    if (!isPlainName(name) || !QFileInfo(parent).isDir()) return false;
+    const QStringList taken =
+        QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (taken.contains(name, Qt::CaseInsensitive) || !QDir(parent).mkdir(name)) return false;
+    *folder = parent + name + QLatin1Char('/');
+    return true;
+}
+
 bool setProjectName(const QString& projectDir, const QString& name, QString* error)
 {
     XmlDocument doc;

@@ -21,6 +21,9 @@ void applyFolderRename(AppState* state, const QString& oldFolder, const QString&
 // newFolder receives the new path (folders with "/"). False with error when newName is not a
 // plain name, is taken, or the rename failed.
 bool renameEntry(const QString& path, const QString& newName, QString* newPath, QString* error);
+// Makes the folder <parent><name>/ for "new folder". False, saying nothing, when name is not a
+// plain name, an entry of that name exists (any letter case) or the folder cannot be made.
+bool makeNewFolder(const QString& parentDir, const QString& name, QString* folder);
 // Writes name into the project's project.xml.
 bool setProjectName(const QString& projectDir, const QString& name, QString* error);
 

@@ -1,0 +1,15 @@
+// orbisto: the desktop authoring application. The application folder is the program's own folder.
+#include "orbisto/app/mainwindow.h"
+#include "orbisto/app/style.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orbisto"));
+    applyApplicationStyle(app);
+    TFormMain window(QCoreApplication::applicationDirPath());
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,155 @@
+// The main window "Orbisto-全景漫游系统制作平台": tool bar, menus, the workspace tree, the five
+// pages, the tool-output box and the status bar; it owns the application state and runs the
+// workspace commands. Input and message boxes go through Prompts. UI thread only.
+#pragma once
+
+#include "orbisto/app/prompts.h"
+#include "orbisto/core/shell/appstate.h"
+#include "orbisto/core/shell/projectopen.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <functional>
+
+class BusyTicker;
+class ProjectPage;
+class QAbstractItemView;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QTabWidget;
+class QToolBar;
+class QTreeView;
+class ScenePage;
+class WorkspaceViewModel;
+struct Tdirdata;
+
+// Posted by the property editors so that editing column 1 of a node starts after their selection
+// change has finished.
+enum EditorStartMessage {
+    emTourProperty = 0x8001,
+    emSceneProperty = 0x8002,
+    emSkinLayerProperty = 0x8003,
+    emResourceProperty = 0x8004,
+};
+
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormMain(const QString& appDir, Prompts prompts = standardPrompts(), QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    AppState& state() { return state_; }
+    WorkspaceViewModel* workspaceModel() const { return model_; }
+    QTreeView* workspaceTree() const { return vstWorkspace_; }
+    // A command by its name ("ac_NewDir", "ac_tilemill", ...); null when there is none.
+    QAction* command(const QString& name) const;
+    void setPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
+    // What the preview page answers for ide.loadstate; "Loading" blocks opening nodes.
+    void setLoadStateProbe(std::function<QString()> probe) { loadState_ = std::move(probe); }
+
+    // Rebuilds the workspace tree from scratch.
+    void InitVST();
+    // Shows or hides the tool-output box.
+    void ViewInfoMemo(bool visible);
+    void setStatusText(const QString& text);
+    // Idle status text and the gauge at 0.
+    void setIdleStatus();
+    void startBusyTicker();
+    void stopBusyTicker();
+    bool isBusy() const { return busyDepth_ > 0; }
+    // Tip kind 0..3, once per run while ShowTip is on. Kinds 2 and 3 take their screen position
+    // from the editor that offers them; 0 and 1 are placed against the tool bar.
+    void offerTip(int kind, const QPoint& topLeft = QPoint());
+
+    // The property tree that handles an editor start message.
+    void registerEditorTree(int message, QAbstractItemView* tree);
+    // Starts editing column 1 of node in the message's tree once control is back in the event loop.
+    void postEditorStart(int message, const QModelIndex& node);
+
+    // The workspace commands (also reachable through command()).
+    void ac_NewDirExecute();
+    void ac_NewPrjExecute();
+    void ac_NewGroupExecute();
+    void ac_RenameDirExecute();
+    void ac_DelDirExecute();
+    void ac_CopyDirExecute();
+    void ac_PasteDirExecute();
+    void ac_RefreshDirExecute();
+    void miSettingsClick();
+    void miAboutClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The busy cursor around a long job; the workspace ignores selection changes meanwhile.
+    class BusyCursor {
+    public:
+        explicit BusyCursor(TFormMain* w);
+        ~BusyCursor();
+        BusyCursor(const BusyCursor&) = delete;
+        BusyCursor& operator=(const BusyCursor&) = delete;
+
+    private:
+        TFormMain* w_;
+    };
+
+    void createActions();
+    void createMenus();
+    QToolBar* createToolBar();
+    QWidget* createWorkspaceTree();
+    QWidget* createPages();
+    void createStatusBar();
+    void updateCommandStates();
+    void vstWorkspaceContextPopup(const QPoint& pos);
+
+    void vstWorkspaceChange(const QModelIndex& current);
+    bool openProject(const QString& projectDir);
+    void openNodeContent(const Tdirdata& node);
+    void refreshProjectSummary();
+    void clearProjectViews();
+    void pcMainChange(int index);
+
+    const Tdirdata* focusedNode() const;
+    QModelIndex focusedIndex() const;
+    // Where a new folder or project node goes: the focused node, or for a project or its scenes
+    // node the project's parent node.
+    QModelIndex newEntryParentNode(const QModelIndex& focused) const;
+    QModelIndex scenesNodeOf(const QModelIndex& focused) const;
+    void addFolderNode(const QModelIndex& focused, const QString& folder);
+    void removeFocusedNode(const QModelIndex& index);
+    void renameFolderNode(const QModelIndex& index);
+    void editorStart(int message, const QPersistentModelIndex& node);
+
+    AppState state_;
+    Prompts prompts_;
+    std::function<QString()> loadState_;
+    TipBook tips_;
+    QString desktopFolder_;
+    QStringList drives_;
+    int busyDepth_ = 0;
+    bool treeBuilt_ = false;
+    bool reselecting_ = false;
+    QPersistentModelIndex openedNode_;
+    QHash<int, QPointer<QAbstractItemView>> editorTrees_;
+
+    WorkspaceViewModel* model_;
+    QTreeView* vstWorkspace_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QTabWidget* pcMain_ = nullptr;
+    ProjectPage* projectPage_ = nullptr;
+    ScenePage* scenePage_ = nullptr;
+    QPlainTextEdit* memoInfo_ = nullptr;
+    QProgressBar* gauge_ = nullptr;
+    QLabel* statusText_ = nullptr;
+    BusyTicker* ticker_ = nullptr;
+    QHash<QString, QAction*> commands_;
+    QMenu* workspaceMenu_ = nullptr;
+    QHash<QString, QAction*> menuItems_;  // the context menu's own entries by command name
+};

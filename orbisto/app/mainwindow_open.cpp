@@ -1,0 +1,97 @@
+// Opening what the user selects in the workspace tree: projects, groups and the content kinds,
+// and keeping the "项目" page's summary current.
+#include "orbisto/app/mainwindow.h"
+#include "orbisto/app/projectpage.h"
+#include "orbisto/app/scenepage.h"
+#include "orbisto/app/workspaceview.h"
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QTreeView>
+
+namespace {
+
+bool opensContent(int nodeType)
+{
+    return nodeType >= ntProject && nodeType <= ntPanoVideos;
+}
+
+}  // namespace
+
+void TFormMain::vstWorkspaceChange(const QModelIndex& current)
+{
+    updateCommandStates();
+    if (reselecting_ || isBusy()) return;
+    const Tdirdata* found = model_->node(current);
+    if (found && opensContent(found->NodeType)) {
+        const Tdirdata node = *found;
+        // A document still loading in the preview keeps the previous node open.
+        if (loadState_() == QStringLiteral("Loading")) {
+            reselecting_ = true;
+            if (openedNode_.isValid())
+                vstWorkspace_->setCurrentIndex(openedNode_);
+            else
+                vstWorkspace_->selectionModel()->clearCurrentIndex();
+            reselecting_ = false;
+            updateCommandStates();
+            return;
+        }
+        const QString projectDir = projectPathOfNode(node);
+        if (projectDir != state_.openProject && !openProject(projectDir)) return;
+        if (node.NodeType != ntProject) openNodeContent(node);
+        setIdleStatus();
+        openedNode_ = QPersistentModelIndex(current);
+    }
+    if (state_.projectOpen()) offerTip(1);
+}
+
+bool TFormMain::openProject(const QString& projectDir)
+{
+    BusyCursor busy(this);
+    startBusyTicker();
+    projectPage_->showNoProject(false);
+    enterProject(&state_, projectDir);
+    scenePage_->clearSceneList(false);
+    scenePage_->clearContentList();
+    ProjectSummary summary;
+    QString error;
+    const bool ok = readProjectSummary(state_.appDir, state_.openProject, &summary, &error);
+    projectPage_->setSummary(summary);
+    stopBusyTicker();
+    setIdleStatus();
+    if (!ok) prompts_.errorReport(this, error);
+    return ok;
+}
+
+void TFormMain::openNodeContent(const Tdirdata& node)
+{
+    NodeContent content;
+    QString error;
+    const bool ok = ::openNodeContent(&state_, node, &content, &error);
+    scenePage_->setContent(content, !state_.openGroup.isEmpty() && node.NodeType == ntGroup);
+    pcMain_->setCurrentWidget(scenePage_);
+    if (!ok) prompts_.errorReport(this, error);
+}
+
+void TFormMain::refreshProjectSummary()
+{
+    if (!state_.projectOpen()) return;
+    ProjectSummary summary;
+    QString error;
+    if (readProjectSummary(state_.appDir, state_.openProject, &summary, &error)) projectPage_->setSummary(summary);
+}
+
+void TFormMain::clearProjectViews()
+{
+    projectPage_->clearSummary();
+    projectPage_->showNoProject(true);
+    scenePage_->clearSceneList(false);
+    scenePage_->clearContentList();
+    scenePage_->showSceneList(true);
+    openedNode_ = QPersistentModelIndex();
+}
+
+void TFormMain::pcMainChange(int index)
+{
+    if (pcMain_->widget(index) == projectPage_) refreshProjectSummary();
+}

@@ -1,0 +1,205 @@
+#include "orbisto/app/projectpage.h"
+
+#include "orbisto/app/icons.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+// The picture of the state without a project: what the application is and how to begin.
+class NoProjectPicture : public QWidget {
+public:
+    explicit NoProjectPicture(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("pnlNoProject")); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient bg(0, 0, 0, height());
+        bg.setColorAt(0, QColor(0xf7, 0xfa, 0xfe));
+        bg.setColorAt(1, QColor(0xe9, 0xf0, 0xfa));
+        p.fillRect(rect(), bg);
+        const QPoint c = rect().center() - QPoint(0, 60);
+        p.setPen(QPen(QColor(0x2f, 0x74, 0xd0, 36), 2));
+        for (int i = 0; i < 5; ++i) p.drawEllipse(QPointF(c), 70.0 + i * 46, 22.0 + i * 15);
+        appIcon(IconId::AppLogo).paint(&p, QRect(c.x() - 48, c.y() - 48, 96, 96));
+        QFont title = font();
+        title.setPixelSize(26);
+        title.setBold(true);
+        p.setFont(title);
+        p.setPen(QColor(0x1f, 0x3b, 0x66));
+        p.drawText(QRect(0, c.y() + 70, width(), 40), Qt::AlignHCenter, QStringLiteral("全景漫游系统制作平台"));
+        QFont hint = font();
+        hint.setPixelSize(14);
+        p.setFont(hint);
+        p.setPen(QColor(0x5f, 0x6b, 0x7a));
+        p.drawText(QRect(0, c.y() + 120, width(), 24), Qt::AlignHCenter,
+                   QStringLiteral("在左侧“我的全景”上单击右键，新建一个漫游项目"));
+        p.drawText(QRect(0, c.y() + 146, width(), 24), Qt::AlignHCenter,
+                   QStringLiteral("或选择一个已有的项目、场景分组开始编辑"));
+    }
+};
+
+QLabel* valueLabel(const char* name)
+{
+    auto* l = new QLabel;
+    l->setObjectName(QLatin1String(name));
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setWordWrap(true);
+    return l;
+}
+
+QTreeView* propertyTree(const char* name)
+{
+    auto* tree = new QTreeView;
+    tree->setObjectName(QLatin1String(name));
+    auto* model = new QStandardItemModel(0, 2, tree);
+    model->setHorizontalHeaderLabels({QStringLiteral("属性"), QStringLiteral("值")});
+    tree->setModel(model);
+    tree->header()->setSectionResizeMode(QHeaderView::Stretch);
+    tree->setEnabled(false);
+    return tree;
+}
+
+}  // namespace
+
+ProjectPage::ProjectPage(QWidget* parent) : QWidget(parent), stack_(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("tsProject"));
+    auto* project = new QWidget;
+    auto* left = new QVBoxLayout;
+    left->setSpacing(12);
+    left->addWidget(createSummary());
+    left->addWidget(createServerBox());
+    left->addWidget(createPublishBox());
+    left->addStretch();
+    auto* columns = new QHBoxLayout(project);
+    columns->setContentsMargins(14, 14, 14, 14);
+    columns->setSpacing(14);
+    columns->addLayout(left, 0);
+    columns->addWidget(createTourTabs(), 1);
+
+    stack_->addWidget(new NoProjectPicture(this));
+    stack_->addWidget(project);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stack_);
+}
+
+QWidget* ProjectPage::createSummary()
+{
+    auto* box = new QGroupBox(QStringLiteral("项目信息"));
+    cover_ = new QLabel;
+    cover_->setObjectName(QStringLiteral("imgCover"));
+    cover_->setFixedSize(320, 160);
+    cover_->setAlignment(Qt::AlignCenter);
+    cover_->setStyleSheet(QStringLiteral("background:#e9eef5;border-radius:4px;"));
+    name_ = valueLabel("lblProjectName");
+    date_ = valueLabel("lblCreateDate");
+    size_ = valueLabel("lblFileSize");
+    count_ = valueLabel("lblSceneCount");
+    auto* form = new QFormLayout;
+    form->setHorizontalSpacing(8);
+    form->setVerticalSpacing(6);
+    form->addRow(QStringLiteral("项目名称："), name_);
+    form->addRow(QStringLiteral("创建日期："), date_);
+    form->addRow(QStringLiteral("文件大小："), size_);
+    form->addRow(QStringLiteral("场景总数："), count_);
+    auto* layout = new QVBoxLayout(box);
+    layout->setSpacing(10);
+    layout->addWidget(cover_);
+    layout->addLayout(form);
+    return box;
+}
+
+QWidget* ProjectPage::createServerBox()
+{
+    auto* box = new QGroupBox(QStringLiteral("本地服务"));
+    auto* server = new QPushButton(QStringLiteral("WebServer"));
+    server->setObjectName(QStringLiteral("btnWebServer"));
+    server->setEnabled(false);  // the preview server arrives with the preview
+    auto* address = new QLabel;
+    address->setObjectName(QStringLiteral("lblServerAddress"));
+    address->hide();
+    auto* html5 = new QLabel(QStringLiteral("HTML5"));
+    html5->setObjectName(QStringLiteral("lblServerHtml5"));
+    html5->hide();
+    auto* layout = new QHBoxLayout(box);
+    layout->addWidget(server);
+    layout->addWidget(address);
+    layout->addWidget(html5);
+    layout->addStretch();
+    return box;
+}
+
+QWidget* ProjectPage::createPublishBox()
+{
+    auto* box = new QGroupBox(QStringLiteral("发布到本地"));
+    auto* choose = new QPushButton(QStringLiteral("选择目标路径"));
+    auto* target = new QLineEdit;
+    auto* publish = new QPushButton(QStringLiteral("发布"));
+    target->setReadOnly(true);
+    for (QWidget* w : {static_cast<QWidget*>(choose), static_cast<QWidget*>(target), static_cast<QWidget*>(publish)})
+        w->setEnabled(false);  // publishing arrives with its own part
+    auto* layout = new QGridLayout(box);
+    layout->addWidget(choose, 0, 0);
+    layout->addWidget(publish, 0, 1);
+    layout->addWidget(target, 1, 0, 1, 2);
+    return box;
+}
+
+QWidget* ProjectPage::createTourTabs()
+{
+    tourTabs_ = new QTabWidget;
+    tourTabs_->setObjectName(QStringLiteral("pcTourProperty"));
+    tourTree_ = propertyTree("vstTourEditor");
+    resourceTree_ = propertyTree("vstResourceEditor");
+    tourTabs_->addTab(tourTree_, QStringLiteral("常规"));
+    tourTabs_->addTab(resourceTree_, QStringLiteral("资源"));
+    return tourTabs_;
+}
+
+void ProjectPage::showNoProject(bool noProject)
+{
+    stack_->setCurrentIndex(noProject ? 0 : 1);
+}
+
+bool ProjectPage::noProjectShown() const
+{
+    return stack_->currentIndex() == 0;
+}
+
+void ProjectPage::setSummary(const ProjectSummary& s)
+{
+    name_->setText(s.name);
+    date_->setText(s.dateTime);
+    size_->setText(s.sizeText);
+    count_->setText(s.sceneCountText);
+    const QPixmap picture(s.coverPath);
+    cover_->setPixmap(picture.isNull() ? QPixmap()
+                                       : picture.scaled(cover_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void ProjectPage::setProjectName(const QString& name)
+{
+    name_->setText(name);
+}
+
+void ProjectPage::clearSummary()
+{
+    setSummary(ProjectSummary());
+}

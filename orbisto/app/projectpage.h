@@ -1,0 +1,45 @@
+// The "项目" page: the picture shown without a project, the project summary (cover, name, date,
+// size, scene count), the local web server and publishing boxes and the tour property tabs.
+// Shows what it is given; reads nothing itself. UI thread only.
+#pragma once
+
+#include "orbisto/core/shell/projectopen.h"
+
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+class QTabWidget;
+class QTreeView;
+
+class ProjectPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProjectPage(QWidget* parent = nullptr);
+
+    // The picture for the state without a project, over the whole page, or the project's summary.
+    void showNoProject(bool noProject);
+    bool noProjectShown() const;
+    void setSummary(const ProjectSummary& summary);
+    void setProjectName(const QString& name);
+    void clearSummary();
+    // The tour property tree ("常规") and the shared resource tree ("资源").
+    QTreeView* tourTree() const { return tourTree_; }
+    QTreeView* resourceTree() const { return resourceTree_; }
+
+private:
+    QWidget* createSummary();
+    QWidget* createServerBox();
+    QWidget* createPublishBox();
+    QWidget* createTourTabs();
+
+    QStackedWidget* stack_;
+    QLabel* cover_ = nullptr;
+    QLabel* name_ = nullptr;
+    QLabel* date_ = nullptr;
+    QLabel* size_ = nullptr;
+    QLabel* count_ = nullptr;
+    QTabWidget* tourTabs_ = nullptr;
+    QTreeView* tourTree_ = nullptr;
+    QTreeView* resourceTree_ = nullptr;
+};

@@ -1,0 +1,26 @@
+#include "orbisto/app/prompts.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+
+Prompts standardPrompts()
+{
+    Prompts p;
+    p.inputText = [](QWidget* parent, const QString& title, const QString& label, QString* text) {
+        bool ok = false;
+        const QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, *text, &ok);
+        if (ok) *text = answer;
+        return ok;
+    };
+    p.confirm = [](QWidget* parent, const QString& title, const QString& text) {
+        return QMessageBox::warning(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
+               QMessageBox::Ok;
+    };
+    p.inform = [](QWidget* parent, const QString& text) {
+        QMessageBox::information(parent, QStringLiteral("提示"), text);
+    };
+    p.errorReport = [](QWidget* parent, const QString& text) {
+        QMessageBox::critical(parent, QStringLiteral("错误"), text);
+    };
+    return p;
+}

@@ -1,0 +1,164 @@
+#include "orbisto/app/tests/guifixture.h"
+
+#include "orbisto/core/project/createproject.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+std::string ss(const QString& s)
+{
+    return s.toStdString();
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs) QTest::qWait(10);
+    return done();
+}
+
+void whenModalWidget(std::function<bool(QWidget*)> answer, int timeoutMs)
+{
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible() && answer(modal)) {
+            timer->stop();
+        } else if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            ADD_FAILURE() << "no dialog came to answer";
+        } else {
+            return;
+        }
+        timer->deleteLater();
+        delete clock;
+    });
+    timer->start();
+}
+
+void layOutAppFolder(const QString& target)
+{
+    const QString source = qs(app_dir()) + QLatin1Char('/');
+    QDir().mkpath(target);
+    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString rel = file.mid(source.size());
+        const bool wanted = rel.startsWith(QStringLiteral("Command/xml/")) ||
+                            rel == QStringLiteral("Command/PrjFiles.orb") || rel.startsWith(QStringLiteral("tips/")) ||
+                            (!rel.contains(QLatin1Char('/')) && rel.endsWith(QStringLiteral(".bmp")));
+        if (!wanted) continue;
+        QDir().mkpath(QFileInfo(target + rel).path());
+        QFile::copy(file, target + rel);
+    }
+}
+
+void GuiTest::SetUp()
+{
+    appDir = qs(dir / "app/");
+    layOutAppFolder(appDir);
+    // Tips are tested on their own; elsewhere they would only cover the window.
+    write_file(dir / "app/Config.ini", "[Config]\nShowTip=0\n");
+}
+
+void GuiTest::TearDown()
+{
+    if (window_) window_->close();
+    window_.reset();
+    QTest::qWait(0);
+}
+
+TFormMain& GuiTest::window()
+{
+    if (window_) return *window_;
+    Prompts p;
+    p.inputText = [this](QWidget*, const QString& title, const QString& label, QString* text) {
+        asked.append(title + QLatin1Char('|') + label + QLatin1Char('|') + *text);
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected input box " << ss(title) << ": " << ss(label);
+            return false;
+        }
+        const std::optional<QString> a = answers.front();
+        answers.pop_front();
+        if (a) *text = *a;
+        return a.has_value();
+    };
+    p.confirm = [this](QWidget*, const QString& title, const QString& text) {
+        confirmed.append(title + QLatin1Char('|') + text);
+        if (confirmations.empty()) {
+            ADD_FAILURE() << "unexpected confirmation " << ss(text);
+            return false;
+        }
+        const bool ok = confirmations.front();
+        confirmations.pop_front();
+        return ok;
+    };
+    p.inform = [this](QWidget*, const QString& text) { informed.append(text); };
+    p.errorReport = [this](QWidget*, const QString& text) { reported.append(text); };
+    window_ = std::make_unique<TFormMain>(appDir, p);
+    window_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    return *window_;
+}
+
+QModelIndex GuiTest::node(std::function<bool(const Tdirdata&)> match)
+{
+    return model().findNode(match);
+}
+
+QModelIndex GuiTest::nodeNamed(const QString& display)
+{
+    return node([&](const Tdirdata& d) { return d.Display == display; });
+}
+
+void GuiTest::select(const QModelIndex& index)
+{
+    window().workspaceTree()->setCurrentIndex(index);
+}
+
+void GuiTest::expand(const QModelIndex& index)
+{
+    window().workspaceTree()->expand(index);
+}
+
+void GuiTest::run(const char* command)
+{
+    QAction* a = window().command(QLatin1String(command));
+    ASSERT_TRUE(a) << command;
+    ASSERT_TRUE(a->isEnabled()) << command << " is disabled";
+    a->trigger();
+}
+
+QString GuiTest::makeProject(const QString& name, const QString& parent)
+{
+    QDir().mkpath(parent.isEmpty() ? workspace() : parent);
+    NewProject p{appDir, parent.isEmpty() ? workspace() : parent, name, QString(), QString()};
+    const CreateResult r = createProject(p);
+    EXPECT_EQ(r.status, CreateStatus::Created) << ss(r.error);
+    return r.folder;
+}

@@ -1,0 +1,78 @@
+// GUI test fixture: a fresh application folder (the built Command/ templates, tips and pictures,
+// no Projects/ and no Config.ini) and a main window whose input and message boxes are answered
+// from scripted lists.
+#pragma once
+
+#include "orbisto/app/mainwindow.h"
+#include "orbisto/app/workspaceview.h"
+#include "testsupport/testsupport.h"
+
+#include <gtest/gtest.h>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+void PrintTo(const QString& s, std::ostream* os);
+void PrintTo(const QStringList& list, std::ostream* os);
+QString qs(const std::string& s);
+std::string ss(const QString& s);
+
+// The application folder content the window reads, copied from the built application folder.
+void layOutAppFolder(const QString& target);
+
+// Waits (processing events) until done() is true or timeoutMs passed; returns done().
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Answers the next modal dialog: once QApplication::activeModalWidget() is a T, answer(dialog)
+// runs inside the dialog's own event loop. Fails the test when none came in time.
+template <typename T>
+void whenModal(std::function<void(T*)> answer, int timeoutMs = 5000);
+void whenModalWidget(std::function<bool(QWidget*)> answer, int timeoutMs);
+
+template <typename T>
+void whenModal(std::function<void(T*)> answer, int timeoutMs)
+{
+    whenModalWidget(
+        [answer](QWidget* w) {
+            T* dialog = qobject_cast<T*>(w);
+            if (!dialog) return false;
+            answer(dialog);
+            return true;
+        },
+        timeoutMs);
+}
+
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The window, made and shown on first use.
+    TFormMain& window();
+    WorkspaceViewModel& model() { return *window().workspaceModel(); }
+    QModelIndex node(std::function<bool(const Tdirdata&)> match);
+    QModelIndex nodeNamed(const QString& display);
+    void select(const QModelIndex& index);
+    void expand(const QModelIndex& index);
+    void run(const char* command);
+    // A project made from the shipped template, as the application makes it; returns its folder.
+    QString makeProject(const QString& name, const QString& parent = QString());
+    QString workspace() const { return appDir + QStringLiteral("Projects/"); }
+
+    TempDir dir;
+    QString appDir;                              // with trailing "/"
+    std::deque<std::optional<QString>> answers;  // input boxes in turn; nullopt cancels
+    std::deque<bool> confirmations;              // OK / Cancel in turn
+    QStringList asked;                           // "title|label|default" of every input box
+    QStringList confirmed;                       // "title|text" of every confirmation
+    QStringList informed;                        // user messages
+    QStringList reported;                        // error reports
+
+private:
+    std::unique_ptr<TFormMain> window_;
+};

@@ -1,0 +1,104 @@
+// Start-up: the application folder, the window's frame, the tree InitVST builds and the commands.
+#include "orbisto/app/tests/guifixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeView>
+
+TEST_F(GuiTest, StartUpMakesTheWorkspaceAndShowsTheFrame)
+{
+    QFile::remove(appDir + QStringLiteral("Config.ini"));
+    TFormMain& w = window();
+    EXPECT_TRUE(QFileInfo(workspace()).isDir());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Orbisto-全景漫游系统制作平台"));
+    EXPECT_EQ(w.size(), QSize(1024, 768));
+    EXPECT_EQ(w.state().openProject, workspace());
+    EXPECT_FALSE(w.state().projectOpen());
+    EXPECT_TRUE(w.state().settings.showTip);
+
+    auto* tabs = w.findChild<QTabWidget*>(QStringLiteral("pcMain"));
+    ASSERT_TRUE(tabs);
+    QStringList captions;
+    for (int i = 0; i < tabs->count(); ++i) captions.append(tabs->tabText(i));
+    EXPECT_EQ(captions, QStringList({QStringLiteral("项目"), QStringLiteral("场景"), QStringLiteral("平面图"),
+                                     QStringLiteral("皮肤"), QStringLiteral("预览")}));
+    EXPECT_FALSE(w.findChild<QPlainTextEdit*>(QStringLiteral("memoInfo"))->isVisible());
+    w.ViewInfoMemo(true);
+    EXPECT_TRUE(w.findChild<QPlainTextEdit*>(QStringLiteral("memoInfo"))->isVisible());
+    w.ViewInfoMemo(false);
+    EXPECT_TRUE(w.findChild<QWidget*>(QStringLiteral("pnlNoProject"))->isVisible());
+
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(), QStringLiteral("ver:1.16.6"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), QStringLiteral("@") + workspace());
+    EXPECT_EQ(w.findChild<QProgressBar*>(QStringLiteral("pbGauge"))->value(), 0);
+
+    QStringList menus;
+    for (QAction* a : w.menuBar()->actions()) menus.append(a->text());
+    EXPECT_EQ(menus, QStringList({QStringLiteral("项目"), QStringLiteral("场景"), QStringLiteral("系统")}));
+    QStringList system;
+    for (QAction* a : w.menuBar()->actions()[2]->menu()->actions())
+        if (!a->isSeparator()) system.append(a->text());
+    EXPECT_EQ(system,
+              QStringList({QStringLiteral("设置"), QStringLiteral("检查新版本"), QStringLiteral("关于软件...")}));
+    QStringList project;
+    for (QAction* a : w.menuBar()->actions()[0]->menu()->actions())
+        project.append(a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    EXPECT_EQ(project.join(QLatin1Char(' ')),
+              QStringLiteral("ac_NewDir ac_NewPrj ac_NewGroup - ac_RenameDir ac_DelDir - ac_CopyDir ac_PasteDir - "
+                             "ac_RefreshDir"));
+
+    // Commands of later parts are there with their captions, and off.
+    for (const auto& [name, caption] :
+         std::vector<std::pair<const char*, const char*>>{{"ac_TourDefaultScene", "设为漫游默认(&Z)"},
+                                                          {"ac_SceneExport", "导出场景到(&L)..."},
+                                                          {"ac_tilemill", "层分处理(&M)"},
+                                                          {"ac_OpenSyneditForm", "代理编辑器(&C)"},
+                                                          {"ac_Hotsopt_Add_Ploygonal", "添加形状热区(&S)"}}) {
+        ASSERT_TRUE(w.command(QLatin1String(name))) << name;
+        EXPECT_EQ(w.command(QLatin1String(name))->text(), QString::fromUtf8(caption));
+        EXPECT_FALSE(w.command(QLatin1String(name))->isEnabled()) << name;
+    }
+    EXPECT_EQ(w.command(QStringLiteral("ac_NewPrj"))->text(), QStringLiteral("新建项目(&J)"));
+}
+
+TEST_F(GuiTest, InitVstBuildsTheTreeWithProjectsFoldersAndDrives)
+{
+    write_file(dir / "app/Projects/a-folder/pic.jpg", "x");
+    write_file(dir / "app/Projects/tour/tour.xml", "<spheon/>");
+    write_file(dir / "app/Projects/song.mp3", "x");
+    write_file(dir / "app/Projects/notes.txt", "x");
+    TFormMain& w = window();
+    const QModelIndex root = model().index(0, 0);
+    EXPECT_EQ(model().node(root)->Display, QStringLiteral("项目管理"));
+    const QModelIndex panoramas = model().myPanoramasIndex();
+    EXPECT_TRUE(w.workspaceTree()->isExpanded(root));
+    EXPECT_TRUE(w.workspaceTree()->isExpanded(panoramas));
+    QStringList children;
+    for (int r = 0; r < model().rowCount(panoramas); ++r)
+        children.append(model().node(model().index(r, 0, panoramas))->Display);
+    EXPECT_EQ(children, QStringList({QStringLiteral("a-folder"), QStringLiteral("song.mp3"), QStringLiteral("tour")}));
+    EXPECT_EQ(model().node(nodeNamed(QStringLiteral("tour")))->NodeType, ntProject);
+    EXPECT_TRUE(model().data(panoramas, Qt::FontRole).value<QFont>().bold());
+
+    const QModelIndex computer = model().index(1, 0, root);
+    EXPECT_EQ(model().node(computer)->Display, QStringLiteral("我的电脑"));
+    EXPECT_TRUE(w.workspaceTree()->isExpanded(computer));
+    const QModelIndex desktop = model().index(0, 0, computer);
+    EXPECT_EQ(model().node(desktop)->NodeType, ntDesktop);
+    EXPECT_EQ(model().node(desktop)->FullPath, qEnvironmentVariable("HOME") + QStringLiteral("/Desktop/"));
+    EXPECT_GE(model().rowCount(computer), 2);  // the desktop and at least the root volume
+    EXPECT_EQ(model().node(model().index(1, 0, computer))->NodeType, ntFile);
+
+    // Expanding a folder lists it with sizes; the refresh command rebuilds from disk.
+    expand(nodeNamed(QStringLiteral("a-folder")));
+    EXPECT_EQ(model().node(nodeNamed(QStringLiteral("pic.jpg")))->Properties, QStringLiteral("0.00 KB"));
+    write_file(dir / "app/Projects/later/x.gif", "x");
+    run("ac_RefreshDir");
+    EXPECT_TRUE(nodeNamed(QStringLiteral("later")).isValid());
+}
