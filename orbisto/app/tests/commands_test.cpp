@@ -259,3 +259,29 @@ TEST_F(GuiTest, ContextMenuFollowsTheFocusedNode)
     EXPECT_EQ(w.workspaceTree()->currentIndex(), nodeNamed(QStringLiteral("trip")));
     EXPECT_EQ(openMenuOn(model().index(0, 0)), QStringLiteral("<none>"));
 }
+
+TEST_F(GuiTest, SelectingAGroupOfAnotherProjectOpensThatProjectFirst)
+{
+    const QString first = makeProject(QStringLiteral("first"));
+    const QString second = makeProject(QStringLiteral("second"));
+    TFormMain& w = window();
+    select(nodeNamed(QStringLiteral("first")));
+    ASSERT_EQ(w.state().openProject, first);
+
+    const QModelIndex project = nodeNamed(QStringLiteral("second"));
+    expand(project);
+    const QModelIndex group = model().index(0, 0, model().index(0, 0, project));
+    ASSERT_EQ(model().node(group)->NodeType, ntGroup);
+    select(group);
+    EXPECT_EQ(w.state().openProject, second);
+    EXPECT_EQ(w.state().openGroup, groupsOf(second)[0].name);
+    EXPECT_EQ(label(w, "lblProjectName"), QStringLiteral("second"));
+    EXPECT_EQ(w.state().contentKind, cfScene);
+
+    // The content kinds of a project show the content list.
+    select(model().index(1, 0, project));
+    EXPECT_EQ(w.state().contentKind, cf3DObject);
+    EXPECT_TRUE(w.findChild<QTreeWidget*>(QStringLiteral("vstContent"))
+                    ->isVisibleTo(w.findChild<QWidget*>(QStringLiteral("pcMain"))));
+    EXPECT_TRUE(reported.isEmpty()) << ss(reported.join(QLatin1Char('\n')));
+}
