@@ -8,6 +8,19 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+namespace {
+
+QtMessageHandler standardHandler = nullptr;
+
+// The offscreen platform reports each window feature it lacks; that noise would bury failures.
+void quietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QStringLiteral("This plugin does not support"))) return;
+    if (standardHandler) standardHandler(type, context, message);
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -26,6 +39,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") qunsetenv("DISPLAY");
 
+    standardHandler = qInstallMessageHandler(quietPlatformNotes);
     QApplication app(argc, argv);
     applyApplicationStyle(app);
     return RUN_ALL_TESTS();
