@@ -375,7 +375,9 @@ std::string pagestore_temp_folder()
 
 void pagestore_fatal(const char* message)
 {
-    g_dying.store(true);
+    // The watcher and the caller may fail at once: only the first one ends the process.
+    if (g_dying.exchange(true))
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     std::printf("pagestore - fatalerror - %s\n", message);
     std::fflush(stdout);
     std::exit(1);
