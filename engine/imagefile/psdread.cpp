@@ -2,12 +2,15 @@
 #include "engine/imagefile/pimagefile.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+// The largest side the format allows (PSB; PSD stops at 30000). Rows are buffered whole, so a
+// header's size must be bounded before anything is allocated for it.
+const uint32_t max_side = 300000;
 
 struct PsdReader {
     int version = 1;
@@ -192,7 +195,7 @@ bool open_psd(ImageFile& f, PsdReader& r)
     r.depth = get_be16(h + 22);
     int mode = get_be16(h + 24);
     if ((r.version != 1 && r.version != 2) || channels < 1 || channels > 64 || height == 0 || width == 0 ||
-        height > INT_MAX || width > INT_MAX || r.depth > 32)
+        height > max_side || width > max_side || r.depth > 32)
         return false;
     if (!skip_section(f.file, 4, file_size) || !skip_section(f.file, 4, file_size)) return false;
     if (!check_flat(f.file, r.version, file_size)) return false;

@@ -8,11 +8,7 @@ TIFF* tiff_open(const std::string& path, const char* mode)
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
-#ifdef ENGINE_FUZZ_BUILD
-    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(256) << 20);
-#else
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(tiff_max_buffer));
-#endif
     TIFF* tif = TIFFOpenExt(path.c_str(), mode, opts);
     TIFFOpenOptionsFree(opts);
     return tif;

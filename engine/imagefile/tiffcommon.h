@@ -27,4 +27,8 @@ ColorFormat tiff_color_format(const TiffLayout& layout);
 void tiff_fill_options(TIFF* tif, const TiffLayout& layout, ImageFileOptions& options);
 
 // Bytes of a decoded row or tile above which a file is refused rather than buffered.
+#ifdef ENGINE_FUZZ_BUILD
+constexpr int64_t tiff_max_buffer = int64_t(256) << 20;
+#else
 constexpr int64_t tiff_max_buffer = int64_t(1) << 30;
+#endif

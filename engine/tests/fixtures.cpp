@@ -89,6 +89,7 @@ void write_tiled_tiff(const std::string& path, int width, int height, int tile, 
     int channels = 0, bits = 0;
     color_format_layout(format, channels, bits);
     TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) return;
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(width));
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(height));
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
@@ -117,6 +118,8 @@ void write_odd_tiff(const std::string& path, int photometric, int bits, int samp
 {
     const int width = 4, height = 2;
     TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) return;
+    if (!t) return;
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(width));
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(height));
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
