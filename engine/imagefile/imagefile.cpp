@@ -26,11 +26,17 @@ Leading classify(const uint8_t* b, size_t n)
 
 void discard(ImageFile* f)
 {
-    if (f->file) std::fclose(f->file);
+    close_image_stream(*f);
     delete f;
 }
 
 }  // namespace
+
+void close_image_stream(ImageFile& f)
+{
+    if (f.file) std::fclose(f.file);
+    f.file = nullptr;
+}
 
 void set_last_image_error(const std::string& text)
 {
@@ -86,25 +92,21 @@ void swap_be16_words(uint8_t* data, size_t words)
 ImageFile* open_image_file(const std::string& path, ImageFileOptions* options)
 {
     registry_before_open();
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FilePtr file(std::fopen(path.c_str(), "rb"));
     if (!file) return nullptr;
     uint8_t lead[16] = {};
-    size_t n = std::fread(lead, 1, sizeof lead, file);
+    size_t n = std::fread(lead, 1, sizeof lead, file.get());
     Leading kind = classify(lead, n);
-    if (kind == Leading::none || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return nullptr;
-    }
+    if (kind == Leading::none || std::fseek(file.get(), 0, SEEK_SET) != 0) return nullptr;
     ImageFile* f = new ImageFile;
     f->path = path;
     f->mode = mode_read;
-    f->file = file;
+    f->file = file.release();  // from here on the ImageFile owns it
     bool ok = false;
     switch (kind) {
         case Leading::jpeg: ok = jpeg_open_reader(*f, options); break;
         case Leading::tiff:
-            std::fclose(f->file);  // libtiff opens the file itself
-            f->file = nullptr;
+            close_image_stream(*f);  // libtiff opens the file itself
             ok = tiff_open_reader(*f, options);
             break;
         case Leading::psd: ok = psd_open_reader(*f); break;

@@ -81,11 +81,11 @@ bool jpeg_size(Reader& r, int& width, int& height)
 bool read_image_size(const std::string& path, int& width, int& height)
 {
     width = height = 0;
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FilePtr f(std::fopen(path.c_str(), "rb"));
     if (!f) return false;
     uint8_t head[16] = {};
-    size_t n = std::fread(head, 1, sizeof head, f);
-    Reader r{f};
+    size_t n = std::fread(head, 1, sizeof head, f.get());
+    Reader r{f.get()};
     bool tiff = n >= 8 && ((head[0] == 'I' && head[1] == 'I') || (head[0] == 'M' && head[1] == 'M'));
     if (tiff) {
         r.little = head[0] == 'I';
@@ -99,7 +99,7 @@ bool read_image_size(const std::string& path, int& width, int& height)
         ok = jpeg_size(r, width, height);
     else
         decided = false;
-    std::fclose(f);
+    f.reset();
     if (!decided) {
         // Layered and raw files: their readers only parse the header when opened.
         if (ImageFile* image = open_image_file(path)) {

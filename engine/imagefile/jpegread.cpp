@@ -43,8 +43,7 @@ void destroy(ImageFile& f, JpegReader* r, bool started)
     jpeg_destroy_decompress(&r->cinfo);
     delete r;
     f.state = nullptr;
-    if (f.file) std::fclose(f.file);
-    f.file = nullptr;
+    close_image_stream(f);
 }
 
 bool close_reader(ImageFile& f)

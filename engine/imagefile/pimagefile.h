@@ -4,6 +4,8 @@
 #include "engine/imagefile/imagefile.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 
 struct ImageFormatOps {
@@ -24,6 +26,15 @@ bool jpeg_create_writer(ImageFile& f, const ImageFileOptions* options);
 bool tiff_create_writer(ImageFile& f, const ImageFileOptions* options);
 bool psd_create_writer(ImageFile& f);
 bool trw_create_writer(ImageFile& f);
+
+// Owner of a FILE* opened for a local job; reset() and the destructor close it once.
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// Closes f.file if open and forgets it (safe to call again).
+void close_image_stream(ImageFile& f);
 
 void set_last_image_error(const std::string& text);
 // Fills channels, bits_per_pixel and row_bytes from width and color_format.

@@ -177,8 +177,7 @@ bool close_reader(ImageFile& f)
 {
     delete static_cast<PsdReader*>(f.state);
     f.state = nullptr;
-    if (f.file) std::fclose(f.file);
-    f.file = nullptr;
+    close_image_stream(f);
     return true;
 }
 

@@ -3,13 +3,13 @@
 #include <climits>
 #include <cstring>
 
-TIFF* tiff_open(const std::string& path, const char* mode)
+TiffPtr tiff_open(const std::string& path, const char* mode)
 {
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(tiff_max_buffer));
-    TIFF* tif = TIFFOpenExt(path.c_str(), mode, opts);
+    TiffPtr tif(TIFFOpenExt(path.c_str(), mode, opts));
     TIFFOpenOptionsFree(opts);
     return tif;
 }

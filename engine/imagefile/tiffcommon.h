@@ -4,12 +4,19 @@
 #include "engine/imagefile/imagefile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <tiffio.h>
 
+struct TiffCloser {
+    void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+// Owner of an open TIFF; reset() and the destructor close it once.
+using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+
 // TIFFOpen with libtiff's messages silenced and a cap on any single allocation the library makes.
-TIFF* tiff_open(const std::string& path, const char* mode);
+TiffPtr tiff_open(const std::string& path, const char* mode);
 
 // The tags a reader needs, with their defaults; signed samples count as unsigned.
 struct TiffLayout {

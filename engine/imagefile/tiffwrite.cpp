@@ -76,10 +76,10 @@ void set_tags(TIFF* tif, const ImageFile& f, const TiffSettings& s)
 
 bool tiff_create_writer(ImageFile& f, const ImageFileOptions* options)
 {
-    TIFF* tif = tiff_open(f.path, f.kind == kind_bigtiff ? "wu8" : "wu");
+    TiffPtr tif = tiff_open(f.path, f.kind == kind_bigtiff ? "wu8" : "wu");
     if (!tif) return false;
-    set_tags(tif, f, settings_of(options));
-    f.state = tif;
+    set_tags(tif.get(), f, settings_of(options));
+    f.state = tif.release();  // closed by close_writer
     f.ops = &tiff_writer_ops;
     return true;
 }

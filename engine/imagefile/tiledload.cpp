@@ -2,6 +2,7 @@
 
 #include "engine/imagefile/imagefile.h"
 #include "engine/imagefile/jpegcommon.h"
+#include "engine/imagefile/pimagefile.h"
 #include "engine/imagefile/ptiledload.h"
 #include "engine/imagefile/rowconvert.h"
 
@@ -53,8 +54,9 @@ bool produce_general_rows(int rows, uint8_t* band, size_t stride, void* user)
 
 TiledImage* load_tiled_jpeg(const std::string& path, int tile_size, const ProgressHooks* progress)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
+    FilePtr owner(std::fopen(path.c_str(), "rb"));
+    if (!owner) return nullptr;
+    FILE* file = owner.get();
     // The decompressor lives on the heap: libjpeg errors longjmp only into the guard functions.
     struct Jpeg {
         jpeg_decompress_struct cinfo;
@@ -84,7 +86,7 @@ TiledImage* load_tiled_jpeg(const std::string& path, int tile_size, const Progre
     // Not finishing: that only checks the tail of the file.
     jpeg_destroy_decompress(&j->cinfo);
     delete j;
-    std::fclose(file);
+    owner.reset();
     if (!ok) {
         tiled_image_free(image);
         return nullptr;
@@ -117,11 +119,11 @@ TiledImage* load_tiled_general(const std::string& path, int tile_size, const Pro
 
 TiledImage* load_tiled_image(const std::string& path, int tile_size, const ProgressHooks* progress)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FilePtr f(std::fopen(path.c_str(), "rb"));
     if (!f) return nullptr;
     uint8_t b[64] = {};
-    size_t n = std::fread(b, 1, sizeof b, f);
-    std::fclose(f);
+    size_t n = std::fread(b, 1, sizeof b, f.get());
+    f.reset();
     if (n >= 4 && ((b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == '*' || b[3] == '+')) ||
                    (b[0] == 'I' && b[1] == 'I' && (b[2] == '*' || b[2] == '+') && b[3] == 0)))
         return load_tiled_tiff(path, tile_size, progress);

@@ -66,8 +66,9 @@ bool load_tiles(TIFF* tif, const TiffLayout& l, TiledImage* image, RowConverter 
 
 TiledImage* load_tiled_tiff(const std::string& path, int tile_size, const ProgressHooks* progress)
 {
-    TIFF* tif = tiff_open(path, "ru");
-    if (!tif) return nullptr;
+    TiffPtr owner = tiff_open(path, "ru");
+    if (!owner) return nullptr;
+    TIFF* tif = owner.get();
     TiffLayout l;
     ColorFormat format = tiff_read_layout(tif, l) ? tiff_color_format(l) : color_unsupported;
     int pixel_code = -1;
@@ -91,7 +92,7 @@ TiledImage* load_tiled_tiff(const std::string& path, int tile_size, const Progre
         ok = TIFFScanlineSize(tif) == tmsize_t(fill.row.size()) &&
              tiled_image_fill_bands(image, produce_scanlines, &fill);
     }
-    TIFFClose(tif);
+    owner.reset();
     if (!ok) {
         tiled_image_free(image);
         return nullptr;
