@@ -195,16 +195,16 @@ void* async_getmem(PageHandle* h)
     async_make_room(h->size);
     void* data = std::malloc(size_t(h->size));
     while (!data && async_evict_one(nullptr)) data = std::malloc(size_t(h->size));
+    if (data && swapped) {  // the list lock is never held across a swap transfer
+        std::lock_guard<std::mutex> io(*g_io_lock);
+        pagestore_sys_loadswapdata(pagestore_swap_path(h), data, h->size);
+    }
     std::lock_guard<std::mutex> lock(*g_list_lock);
     if (!data) {
         push_front(swapped ? ml_swapped : ml_res, h);
         return nullptr;
     }
     h->data = data;
-    if (swapped) {
-        std::lock_guard<std::mutex> io(*g_io_lock);
-        pagestore_sys_loadswapdata(pagestore_swap_path(h), data, h->size);
-    }
     push_front(ml_locked, h);
     return data;
 }
