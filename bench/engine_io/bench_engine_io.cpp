@@ -3,12 +3,16 @@
 //   bench_engine_io write <file.ppm> <out.jpg>   encode a binary PPM at quality 85, 4:2:0, baseline
 //   bench_engine_io load <file>                  load_tiled_image with 1024-pixel tiles; prints
 //                                                "tiled <bytes> peak <bytes>"
+//   bench_engine_io cursor <file>                loads, then samples every pixel 4 x 4 (bicubic
+//                                                pattern) through a TileCursor; prints ns per fetch
 #include "engine/imagefile/imagefile.h"
 #include "engine/imagefile/tiledload.h"
+#include "engine/pagestore/tilecursor.h"
 #include "engine/pagestore/tiledimage.h"
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -62,6 +66,37 @@ int load(const char* path)
     return 0;
 }
 
+// Rows of 4 x 4 neighbourhoods, as a bicubic sampler walks a face row; columns step by 3 so that
+// the kernels overlap tile borders at every phase.
+int cursor_sweep(const char* path)
+{
+    TiledImage* image = load_tiled_image(path, 1024);
+    if (!image) return 1;
+    TileCursor* c = tile_cursor_create(image);
+    auto start = std::chrono::steady_clock::now();
+    unsigned sum = 0;
+    long long fetches = 0;
+    for (int y = 0; y < image->height; y += 4) {
+        for (int x = -1; x < image->width; x += 3) {
+            for (int dy = -1; dy <= 2; ++dy) {
+                int run = 0;
+                const uint8_t* p = tile_cursor_fetch_run(c, x - 1, y + dy, &run);
+                if (run >= 4) {
+                    sum += p[0] + p[4] + p[8] + p[12];
+                } else {
+                    for (int dx = 0; dx < 4; ++dx) sum += tile_cursor_fetch(c, x - 1 + dx, y + dy)[0];
+                }
+                fetches += 4;
+            }
+        }
+    }
+    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    std::printf("fetches %lld ns_per_fetch %.2f check %u\n", fetches, ns / double(fetches), sum);
+    tile_cursor_free(c);
+    tiled_image_free(image);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -70,6 +105,7 @@ int main(int argc, char** argv)
     if (mode == "read" && argc > 2) return read_all(argv[2]);
     if (mode == "write" && argc > 3) return write_ppm_as_jpeg(argv[2], argv[3]);
     if (mode == "load" && argc > 2) return load(argv[2]);
-    std::fprintf(stderr, "usage: bench_engine_io read FILE | write PPM OUT.jpg | load FILE\n");
+    if (mode == "cursor" && argc > 2) return cursor_sweep(argv[2]);
+    std::fprintf(stderr, "usage: bench_engine_io read FILE | write PPM OUT.jpg | load FILE | cursor FILE\n");
     return 2;
 }

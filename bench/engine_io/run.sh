@@ -74,5 +74,7 @@ pair djpeg reader "streaming reader (read_image_line)"
 pair cjpeg writer "writer q85 (write_image_line)"
 printf '%-34s %8.1f MiB tiled image, peak RSS %.1f MiB, ratio %.3f (goal <= 1.1)\n' "load_tiled_image" \
     "$(echo "$tiled / 1048576" | bc -l)" "$(echo "$peak / 1048576" | bc -l)" "$(echo "$peak / $tiled" | bc -l)"
+cursor=$("$BENCH" cursor "$IN")
+printf '%-34s %8s ns a pixel fetch (4x4 kernels, 1024-pixel tiles)\n' "tile cursor" "$(echo "$cursor" | awk '{print $4}')"
 cmp -s "$OUT/cjpeg.jpg" "$OUT/ours.jpg" && echo "# writer output is byte-identical to cjpeg's" ||
     echo "# writer output differs from cjpeg's (JFIF density fields)"
