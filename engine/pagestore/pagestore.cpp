@@ -32,6 +32,9 @@ std::mutex* g_io_lock = nullptr;
 std::atomic<int> g_watch_state{-1};
 std::thread::id g_watcher_id;
 std::atomic<bool> g_dying{false};
+// Set while this thread holds the list lock across swap transfers (synchronous mode), where a
+// fatal swap error can end the process.
+thread_local bool t_holds_list_lock = false;
 
 void sleep_10ms()
 {
@@ -248,11 +251,13 @@ void shutdown()
     stop_watcher();
     bool stopped = g_watch_state.load() == -1;
     {
+        // A dying process must not wait for a lock it may hold itself, nor for long on another's.
         std::unique_lock<std::mutex> lock(*g_list_lock, std::defer_lock);
-        if (!g_dying.load())
+        if (!g_dying.load()) {
             lock.lock();
-        else
-            (void)lock.try_lock();
+        } else if (!t_holds_list_lock) {
+            for (int i = 0; i < 10 && !lock.try_lock(); ++i) sleep_10ms();
+        }
         for (PageList* l : {&ml_swapped, &ml_swapping, &ml_cached, &ml_locked, &ml_res}) free_list(*l);
     }
     if (stopped && !g_dying.load()) {
@@ -326,7 +331,10 @@ void* pagestore_getmem(PageHandle* h)
     ensure_started();
     if (g_mode == 1) return async_getmem(h);
     std::lock_guard<std::mutex> lock(*g_list_lock);
-    return sync_getmem(h);
+    t_holds_list_lock = true;
+    void* data = sync_getmem(h);
+    t_holds_list_lock = false;
+    return data;
 }
 
 void* pagestore_getmem_or_die(PageHandle* h)
