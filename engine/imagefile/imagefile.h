@@ -1,0 +1,93 @@
+// Streaming image files: readers picked by leading bytes, writers by extension (JPEG, TIFF,
+// BigTIFF, flat PSD/PSB, trw). An ImageFile is owned by its caller from open/create to
+// close_image_file; rows go strictly from the top, once each. Single-threaded.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// The row layout the caller sees: interleaved, no padding; 16-bit words in host order.
+enum ColorFormat {
+    color_unsupported = 0,
+    color_gray8 = 1,   // one byte a pixel
+    color_rgb8 = 2,    // bytes R, G, B
+    color_rgba8 = 3,   // bytes R, G, B, A
+    color_rgb16 = 5,   // words R, G, B
+    color_rgba16 = 6,  // words R, G, B, A
+};
+
+enum ImageFileKind {
+    kind_by_extension = 0,  // writers only
+    kind_jpeg = 1,
+    kind_tiff = 2,
+    kind_bigtiff = 3,
+    kind_psd = 4,  // layered-image format, version 1
+    kind_psb = 5,  // version 2 (large documents)
+    kind_trw = 6,
+};
+
+enum ImageFileMode { mode_read = 1, mode_write = 2 };
+
+// Encoding settings for writers; a reader given a record fills in what its file tells.
+struct ImageFileOptions {
+    int xdpi = 72, ydpi = 72;
+    int tiff_compression = 2;  // 1 none, 2 LZW, 3 deflate, 4 JPEG
+    int deflate_level = 9;
+    int jpeg_quality = 85;
+    int jpeg_sampling_h = 2, jpeg_sampling_v = 2;  // luma sampling factors
+    bool jpeg_optimize = true;
+    bool jpeg_progressive = false;
+    std::string description;  // at most 256 bytes
+};
+
+struct ImageFormatOps;
+
+struct ImageFile {
+    int width = 0, height = 0;
+    ColorFormat color_format = color_unsupported;
+    int channels = 0;
+    int bits_per_pixel = 0;  // channels * bits per channel
+    size_t row_bytes = 0;    // of a row as delivered to or taken from the caller
+    int kind = 0;
+    bool narrow16 = false;  // writer: 16-bit rows are narrowed to their high bytes (JPEG)
+    int mode = 0;
+    int rows_done = 0;
+    int registry_slot = -1;
+    std::string path;
+    // The file hooks: formats that read or write through `file` and can be closed and reopened by
+    // the open-file registry set `reopenable`; the registry swaps `file` behind their back.
+    FILE* file = nullptr;
+    bool reopenable = false;
+    const ImageFormatOps* ops = nullptr;
+    void* state = nullptr;  // per format
+};
+
+// Opens a reader by the file's first 16 bytes. Null for a missing file, unknown leading bytes or a
+// refused layout (the layered-image reader also leaves last_image_error). A JPEG whose colours are
+// not gray or RGB (CMYK) opens with color_unsupported and reads no rows.
+// libjpeg fatal errors print "libjpeg - <message>" and end the process with exit code 1.
+ImageFile* open_image_file(const std::string& path, ImageFileOptions* options = nullptr);
+// Reads the next row into row (row_bytes bytes). False past the last row or on a read error.
+bool read_image_line(ImageFile* f, void* row);
+
+// Creates (truncates) a writer; kind 0 picks it by the path's extension. Null for an unknown
+// extension, a colour format the kind does not take, sizes below 1 or a file that cannot be created.
+// options null means the writer defaults (JPEG: 72 dpi, sampling 2x2, quality 85, no optimizing).
+ImageFile* create_image_file(const std::string& path, int kind, int width, int height, ColorFormat format,
+                             const ImageFileOptions* options = nullptr);
+// Writes the next row. 16-bit rows for JPEG are narrowed in place (row is modified).
+// False past the last row or when the data could not be written.
+bool write_image_line(ImageFile* f, void* row);
+
+// Closes a reader or writer and frees it; a writer's file is complete only after this.
+// False when a writer's last data could not be written. Null is ignored.
+bool close_image_file(ImageFile* f);
+
+// The last error text (only the layered-image reader sets one); taking it clears it. Empty: none.
+std::string last_image_error();
+
+// The writer kind of a path by its extension (".jpg", ".tif", ".btf", ".psd", ...); 0 if unknown.
+int image_kind_of_path(const std::string& path);
+// Channels and bits per channel of a colour format; false for color_unsupported and unknown codes.
+bool color_format_layout(ColorFormat format, int& channels, int& bits);

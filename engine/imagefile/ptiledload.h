@@ -1,0 +1,9 @@
+// Private to engine/imagefile: the per-format parts of load_tiled_image.
+#pragma once
+
+#include "engine/imagefile/tiledload.h"
+
+TiledImage* load_tiled_tiff(const std::string& path, int tile_size, const ProgressHooks* progress);
+TiledImage* load_tiled_jpeg(const std::string& path, int tile_size, const ProgressHooks* progress);
+// PSD/PSB and trw through open_image_file.
+TiledImage* load_tiled_general(const std::string& path, int tile_size, const ProgressHooks* progress);

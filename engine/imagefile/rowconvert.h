@@ -1,0 +1,62 @@
+// Private to engine/imagefile: row converters from file layouts to TiledImage pixel types.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// Converts n pixels of a source row into a destination row.
+using RowConverter = void (*)(const uint8_t* in, uint8_t* out, size_t n);
+
+inline void convert_copy1(const uint8_t* in, uint8_t* out, size_t n)
+{
+    std::memcpy(out, in, n);
+}
+inline void convert_copy8(const uint8_t* in, uint8_t* out, size_t n)
+{
+    std::memcpy(out, in, 8 * n);
+}
+
+template <uint8_t Alpha>
+void convert_rgb8_to_bgra(const uint8_t* in, uint8_t* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i, in += 3, out += 4) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = Alpha;
+    }
+}
+
+inline void convert_rgba8_to_bgra(const uint8_t* in, uint8_t* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i, in += 4, out += 4) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = in[3];
+    }
+}
+
+// Host-order words R, G, B to R, G, B, 65535.
+inline void convert_rgb16_to_rgba16(const uint8_t* in, uint8_t* out, size_t n)
+{
+    const uint16_t opaque = 0xFFFF;
+    for (size_t i = 0; i < n; ++i, in += 6, out += 8) {
+        std::memcpy(out, in, 6);
+        std::memcpy(out + 6, &opaque, 2);
+    }
+}
+
+// Adobe CMYK as libjpeg delivers it (inverted) to B, G, R, 0.
+inline void convert_cmyk_to_bgr0(const uint8_t* in, uint8_t* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i, in += 4, out += 4) {
+        int k = in[3];
+        out[0] = uint8_t(std::max(0, k + in[2] - 255));
+        out[1] = uint8_t(std::max(0, k + in[1] - 255));
+        out[2] = uint8_t(std::max(0, k + in[0] - 255));
+        out[3] = 0;
+    }
+}

@@ -1,0 +1,134 @@
+#include "engine/imagefile/tiledload.h"
+
+#include "engine/imagefile/imagefile.h"
+#include "engine/imagefile/jpegcommon.h"
+#include "engine/imagefile/pimagefile.h"
+#include "engine/imagefile/ptiledload.h"
+#include "engine/imagefile/rowconvert.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct JpegFill {
+    jpeg_decompress_struct* cinfo;
+    std::vector<uint8_t> row;
+    RowConverter convert;
+    int width, height, y;
+    const ProgressHooks* progress;
+};
+
+bool produce_jpeg_rows(int rows, uint8_t* band, size_t stride, void* user)
+{
+    JpegFill& s = *static_cast<JpegFill*>(user);
+    for (int r = 0; r < rows; ++r, ++s.y) {
+        uint8_t* out = band + size_t(r) * stride;
+        JSAMPROW target[1] = {s.convert ? s.row.data() : out};  // gray rows go straight into the band
+        if (!jpeg_guard_read_scanlines(s.cinfo, target, 1)) return false;
+        if (s.convert) s.convert(s.row.data(), out, size_t(s.width));
+    }
+    report_progress(s.progress, s.y, s.height);
+    return true;
+}
+
+struct GeneralFill {
+    ImageFile* file;
+    std::vector<uint8_t> row;
+    RowConverter convert;
+    const ProgressHooks* progress;
+};
+
+bool produce_general_rows(int rows, uint8_t* band, size_t stride, void* user)
+{
+    GeneralFill& s = *static_cast<GeneralFill*>(user);
+    for (int r = 0; r < rows; ++r) {
+        if (!read_image_line(s.file, s.row.data())) return false;
+        s.convert(s.row.data(), band + size_t(r) * stride, size_t(s.file->width));
+    }
+    report_progress(s.progress, s.file->rows_done, s.file->height);
+    return true;
+}
+
+}  // namespace
+
+TiledImage* load_tiled_jpeg(const std::string& path, int tile_size, const ProgressHooks* progress)
+{
+    FilePtr owner(std::fopen(path.c_str(), "rb"));
+    if (!owner) return nullptr;
+    FILE* file = owner.get();
+    // The decompressor lives on the heap: libjpeg errors longjmp only into the guard functions.
+    struct Jpeg {
+        jpeg_decompress_struct cinfo;
+        JpegError err;
+        JpegSource src;
+    };
+    Jpeg* j = new Jpeg;
+    j->cinfo.err = jpeg_error_setup(j->err, true);
+    jpeg_create_decompress(&j->cinfo);
+#ifdef ENGINE_FUZZ_BUILD
+    j->cinfo.mem->max_memory_to_use = 256L << 20;
+#endif
+    jpeg_source_setup(&j->cinfo, j->src, &file, 0x40000);
+    TiledImage* image = nullptr;
+    bool ok = jpeg_guard_read_header(&j->cinfo) && jpeg_guard_start_decompress(&j->cinfo);
+    JpegFill fill{&j->cinfo, {}, nullptr, 0, 0, 0, progress};
+    if (ok) {
+        int comps = j->cinfo.output_components;
+        ok = comps == 1 || comps == 3 || comps == 4;
+        fill.convert = comps == 3 ? convert_rgb8_to_bgra<0> : comps == 4 ? convert_cmyk_to_bgr0 : nullptr;
+        fill.width = int(j->cinfo.output_width);
+        fill.height = int(j->cinfo.output_height);
+        fill.row.resize(size_t(fill.width) * size_t(comps));
+        if (ok) image = tiled_image_create(fill.width, fill.height, comps == 1 ? 0 : 6, tile_size);
+        ok = image && tiled_image_fill_bands(image, produce_jpeg_rows, &fill);
+    }
+    // Not finishing: that only checks the tail of the file.
+    jpeg_destroy_decompress(&j->cinfo);
+    delete j;
+    owner.reset();
+    if (!ok) {
+        tiled_image_free(image);
+        return nullptr;
+    }
+    return image;
+}
+
+TiledImage* load_tiled_general(const std::string& path, int tile_size, const ProgressHooks* progress)
+{
+    ImageFile* file = open_image_file(path);
+    if (!file) return nullptr;
+    GeneralFill fill{file, std::vector<uint8_t>(file->row_bytes), nullptr, progress};
+    int pixel_code = 6;
+    switch (file->bits_per_pixel) {
+        case 24: fill.convert = convert_rgb8_to_bgra<255>; break;
+        case 32: fill.convert = convert_rgba8_to_bgra; break;
+        case 48: fill.convert = convert_rgb16_to_rgba16, pixel_code = 7; break;
+        case 64: fill.convert = convert_copy8, pixel_code = 7; break;
+        default: break;
+    }
+    TiledImage* image = fill.convert ? tiled_image_create(file->width, file->height, pixel_code, tile_size) : nullptr;
+    bool ok = image && tiled_image_fill_bands(image, produce_general_rows, &fill);
+    close_image_file(file);
+    if (!ok) {
+        tiled_image_free(image);
+        return nullptr;
+    }
+    return image;
+}
+
+TiledImage* load_tiled_image(const std::string& path, int tile_size, const ProgressHooks* progress)
+{
+    FilePtr f(std::fopen(path.c_str(), "rb"));
+    if (!f) return nullptr;
+    uint8_t b[64] = {};
+    size_t n = std::fread(b, 1, sizeof b, f.get());
+    f.reset();
+    if (n >= 4 && ((b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == '*' || b[3] == '+')) ||
+                   (b[0] == 'I' && b[1] == 'I' && (b[2] == '*' || b[2] == '+') && b[3] == 0)))
+        return load_tiled_tiff(path, tile_size, progress);
+    if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return load_tiled_jpeg(path, tile_size, progress);
+    if (n >= 4 && (std::memcmp(b, "8BPS", 4) == 0 || std::memcmp(b, "TRW\x01", 4) == 0))
+        return load_tiled_general(path, tile_size, progress);
+    return nullptr;
+}

@@ -1,0 +1,43 @@
+#include "engine/pagestore/memdiag.h"
+
+#include "engine/pagestore/memstatus.h"
+#include "engine/pagestore/pagestore.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+void pagestore_meminfo()
+{
+    MemoryStatus m = memory_status();
+    std::printf("totalmem:  %d MB\n", int(m.total >> 20));
+    std::printf("availmem:  %d MB\n", int(m.available >> 20));
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void pagestore_memtest(int max_rounds)
+{
+    pagestore_init(0, nullptr);
+    const int32_t block = 4 << 20;
+    for (int round = 0; max_rounds <= 0 || round < max_rounds; ++round) {
+        MemoryStatus m = memory_status();
+        std::printf("totalmem:  %d MB\n", int(m.total >> 20));
+        std::printf("availmem:  %d MB\n", int(m.available >> 20));
+        std::printf("freespace: %d MB\n", int(pagestore_available() >> 20));
+        std::printf("allocated: %d MB\n", 4 * round);
+        std::printf("\n");
+        std::fflush(stdout);
+        PageHandle* h = pagestore_alloc(block);
+        void* data = pagestore_getmem(h);
+        if (!data) {
+            std::printf("alloc error\n");
+            std::fflush(stdout);
+            return;
+        }
+        std::memset(data, 0x21, size_t(block));
+        pagestore_release(h);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}

@@ -1,0 +1,55 @@
+// Fast single-pixel access to a TiledImage for samplers: up to four tiles stay locked so kernels
+// spanning a tile border do not thrash locks. One cursor per sampler and thread; a tile can be held
+// by one cursor at a time (the synchronous page store refuses a second lock). Free before the image.
+#pragma once
+
+#include "engine/pagestore/tiledimage.h"
+
+#include <cstdint>
+
+struct TileCursorSlot {
+    ImageTile* tile = nullptr;
+    uint8_t* data = nullptr;  // the locked tile data
+    int x0 = 0, y0 = 0;       // the tile's top-left pixel in the image
+    int width = 0, height = 0;
+};
+
+struct TileCursor {
+    TiledImage* image = nullptr;
+    TileCursorSlot slots[4];
+    int current = 0;
+    int bytes_per_pixel = 0;
+};
+
+// Shared by all cursors (set by the converter for partial panoramas): rows are fetched at
+// y - tile_cursor_voffset; outside the image they are clamped when tile_cursor_clamp is set,
+// else the fetch yields a zeroed pixel.
+extern int tile_cursor_voffset;
+extern bool tile_cursor_clamp;
+
+TileCursor* tile_cursor_create(TiledImage* image);
+// Releases the cursor's locked tiles and frees it. Null is ignored.
+void tile_cursor_free(TileCursor* cursor);
+
+// The slow path of tile_cursor_fetch: wraps, offsets, clamps, finds or locks the tile.
+// *run receives how many pixels from the result on are contiguous in the same tile row.
+const uint8_t* tile_cursor_fetch_slow(TileCursor* c, int x, int y, int* run);
+
+// Address of pixel (x, y); x wraps once around the width. Valid until the slot is reused, i.e.
+// until four other tiles have been fetched.
+inline const uint8_t* tile_cursor_fetch_run(TileCursor* c, int x, int y, int* run)
+{
+    const TileCursorSlot& s = c->slots[c->current];
+    int ix = x - s.x0, iy = y - tile_cursor_voffset - s.y0;
+    if (unsigned(ix) < unsigned(s.width) && unsigned(iy) < unsigned(s.height)) {
+        *run = s.width - ix;
+        return s.data + (size_t(iy) * size_t(s.width) + size_t(ix)) * size_t(c->bytes_per_pixel);
+    }
+    return tile_cursor_fetch_slow(c, x, y, run);
+}
+
+inline const uint8_t* tile_cursor_fetch(TileCursor* c, int x, int y)
+{
+    int run;
+    return tile_cursor_fetch_run(c, x, y, &run);
+}

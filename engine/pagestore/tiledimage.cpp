@@ -1,0 +1,156 @@
+#include "engine/pagestore/tiledimage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const PixelType gray8_type{0, "Gray 8bit"};
+const PixelType rgba8_type{6, "RGBA 8bit"};
+const PixelType rgba16_type{7, "RGBA 16bit"};
+const PixelType unknown_type{-1, "Unknown"};
+const int bytes_of_code[12] = {1, 2, 2, 4, 4, 4, 4, 8, 8, 16, 16, 16};
+
+std::atomic<int> g_next_image_id{1};
+
+const size_t band_bytes = 0x400000;
+
+}  // namespace
+
+const PixelType* pixel_type_of(int code)
+{
+    switch (code) {
+        case 0: return &gray8_type;
+        case 6: return &rgba8_type;
+        case 7: return &rgba16_type;
+        default: return &unknown_type;
+    }
+}
+
+int pixel_type_bytes(int code)
+{
+    return code >= 0 && code < 12 ? bytes_of_code[code] : 0;
+}
+
+TiledImage* tiled_image_create(int width, int height, int pixel_code, int tile_size)
+{
+    int bpp = pixel_type_bytes(pixel_code);
+    if (width < 1 || height < 1 || tile_size < 1 || bpp == 0) return nullptr;
+    if (int64_t(tile_size) * tile_size * bpp > INT32_MAX) return nullptr;
+    TiledImage* image = new TiledImage;
+    image->id = g_next_image_id.fetch_add(1);
+    image->width = width;
+    image->height = height;
+    image->tile_size = tile_size;
+    image->tiles_across = int((int64_t(width) + tile_size - 1) / tile_size);
+    image->tiles_down = int((int64_t(height) + tile_size - 1) / tile_size);
+    image->pixel_type = pixel_type_of(pixel_code);
+    image->pixel_code = pixel_code;
+    image->bytes_per_pixel = bpp;
+    image->tiles = new ImageTile[size_t(image->tiles_across) * size_t(image->tiles_down)];
+    for (int cy = 0; cy < image->tiles_down; ++cy) {
+        for (int cx = 0; cx < image->tiles_across; ++cx) {
+            ImageTile* t = tiled_image_tile(image, cx, cy);
+            t->width = std::min(tile_size, width - cx * tile_size);
+            t->height = std::min(tile_size, height - cy * tile_size);
+            t->column = cx;
+            t->row = cy;
+            t->image = image;
+            t->handle = pagestore_alloc(int32_t(t->width) * t->height * bpp);
+        }
+    }
+    return image;
+}
+
+void tiled_image_free(TiledImage* image)
+{
+    if (!image) return;
+    size_t n = size_t(image->tiles_across) * size_t(image->tiles_down);
+    for (size_t i = 0; i < n; ++i) pagestore_free(image->tiles[i].handle);
+    delete[] image->tiles;
+    delete image;
+}
+
+bool tiled_image_fill_bands(TiledImage* image, RowProducer producer, void* user)
+{
+    const size_t bpp = size_t(image->bytes_per_pixel);
+    const size_t stride = size_t(image->width) * bpp;
+    int rows_per_band = int(std::max<size_t>(1, std::min<size_t>(band_bytes / stride, size_t(image->tile_size))));
+    rows_per_band = std::min(rows_per_band, image->height);
+    std::vector<uint8_t> band(size_t(rows_per_band) * stride);
+    for (int cy = 0; cy < image->tiles_down; ++cy) {
+        int tile_h = tiled_image_tile(image, 0, cy)->height;
+        for (int y0 = 0; y0 < tile_h; y0 += rows_per_band) {
+            int rows = std::min(rows_per_band, tile_h - y0);
+            if (!producer(rows, band.data(), stride, user)) return false;
+            for (int cx = 0; cx < image->tiles_across; ++cx) {
+                ImageTile* t = tiled_image_tile(image, cx, cy);
+                uint8_t* data = static_cast<uint8_t*>(pagestore_getmem_or_die(t->handle));
+                size_t slice = size_t(t->width) * bpp;
+                const uint8_t* from = band.data() + size_t(cx) * size_t(image->tile_size) * bpp;
+                for (int r = 0; r < rows; ++r)
+                    std::memcpy(data + size_t(y0 + r) * slice, from + size_t(r) * stride, slice);
+                pagestore_release(t->handle);
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+[[noreturn]] void transfer_fatal()
+{
+    std::printf("nicht implementierte/unterschütze pixel transfer funktion\n");
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+// Copies the overlap of source tile s and destination tile d; both are given in image pixels.
+void transfer_tiles(ImageTile* d, ImageTile* s, int x0, int y0, int x1, int y1, int dx, int dy, size_t bpp)
+{
+    const int ts = s->image->tile_size, td = d->image->tile_size;
+    uint8_t* dd = static_cast<uint8_t*>(pagestore_getmem_or_die(d->handle));
+    uint8_t* sd = static_cast<uint8_t*>(pagestore_getmem_or_die(s->handle));
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* from = sd + (size_t(y - s->row * ts) * s->width + size_t(x0 - s->column * ts)) * bpp;
+        uint8_t* to = dd + (size_t(y + dy - d->row * td) * d->width + size_t(x0 + dx - d->column * td)) * bpp;
+        std::memcpy(to, from, size_t(x1 - x0) * bpp);
+    }
+    pagestore_release(s->handle);
+    pagestore_release(d->handle);
+}
+
+}  // namespace
+
+void tiled_image_transfer_rect(TiledImage* dst, TiledImage* src, int width, int height, int dx, int dy)
+{
+    int code = src->pixel_code;
+    if (code != dst->pixel_code || (code != 0 && code != 6 && code != 7)) transfer_fatal();
+    // The rectangle in source coordinates, clipped to both images.
+    int x_begin = std::max(0, -dx), y_begin = std::max(0, -dy);
+    int x_end = std::min({width, src->width, dst->width - dx});
+    int y_end = std::min({height, src->height, dst->height - dy});
+    if (x_begin >= x_end || y_begin >= y_end) return;
+    const int ts = src->tile_size, td = dst->tile_size;
+    const size_t bpp = size_t(src->bytes_per_pixel);
+    for (int sy = y_begin / ts; sy <= (y_end - 1) / ts; ++sy) {
+        for (int sx = x_begin / ts; sx <= (x_end - 1) / ts; ++sx) {
+            int sx0 = std::max(x_begin, sx * ts), sx1 = std::min(x_end, (sx + 1) * ts);
+            int sy0 = std::max(y_begin, sy * ts), sy1 = std::min(y_end, (sy + 1) * ts);
+            for (int ty = (sy0 + dy) / td; ty <= (sy1 - 1 + dy) / td; ++ty) {
+                for (int tx = (sx0 + dx) / td; tx <= (sx1 - 1 + dx) / td; ++tx) {
+                    int x0 = std::max(sx0, tx * td - dx), x1 = std::min(sx1, (tx + 1) * td - dx);
+                    int y0 = std::max(sy0, ty * td - dy), y1 = std::min(sy1, (ty + 1) * td - dy);
+                    if (x0 >= x1 || y0 >= y1) continue;
+                    transfer_tiles(tiled_image_tile(dst, tx, ty), tiled_image_tile(src, sx, sy), x0, y0, x1, y1, dx, dy,
+                                   bpp);
+                }
+            }
+        }
+    }
+}

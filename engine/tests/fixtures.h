@@ -1,0 +1,31 @@
+// Small image fixtures made by the tests: deterministic pixel patterns and files that the
+// engine's own writers cannot make (CMYK JPEG, tiled TIFF, layered and PackBits PSD).
+#pragma once
+
+#include "engine/imagefile/imagefile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Row y of a deterministic pattern in the given layout (16-bit words in host order).
+std::vector<uint8_t> pattern_row(ColorFormat format, int width, int y);
+// Writes the pattern through create_image_file; false if any step fails.
+bool write_pattern(const std::string& path, int width, int height, ColorFormat format,
+                   const ImageFileOptions* options = nullptr, int kind = 0);
+// Reads every row of a file; empty when it cannot be opened or a row fails.
+std::vector<std::vector<uint8_t>> read_all_rows(const std::string& path, ImageFileOptions* options = nullptr);
+
+// An Adobe CMYK JPEG (as written by print software): every pixel C, M, Y, K = the given bytes.
+void write_cmyk_jpeg(const std::string& path, int width, int height, const uint8_t cmyk[4]);
+// A tiled TIFF of the pattern (8-bit RGB or RGBA, 16-bit RGB), no compression.
+void write_tiled_tiff(const std::string& path, int width, int height, int tile, ColorFormat format);
+// A TIFF with an arbitrary sample layout (for refusals): photometric, bits, samples, planar config.
+void write_odd_tiff(const std::string& path, int photometric, int bits, int samples, int planar);
+
+// A layered-image document. planes holds channels planes of height * plane-row bytes (raw data);
+// compression 1 packs each row with PackBits. layers > 0 adds a layer section with that count.
+std::string psd_document(int version, int channels, int depth, int mode, int width, int height,
+                         const std::vector<uint8_t>& planes, int compression, int layers = 0);
+// PackBits encoding of one row (literal runs only, or one repeat run for constant rows).
+std::vector<uint8_t> packbits(const std::vector<uint8_t>& row);

@@ -1,0 +1,182 @@
+// Loading whole files into tiled images, and the open-file registry under its limit.
+#include "engine/imagefile/tiledload.h"
+#include "engine/imagefile/imagefile.h"
+#include "engine/imagefile/registry.h"
+#include "engine/pagestore/tilecursor.h"
+#include "engine/tests/fixtures.h"
+#include "testsupport/testsupport.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstring>
+
+namespace {
+
+std::vector<uint8_t> pixel(TileCursor* c, int x, int y)
+{
+    const uint8_t* p = tile_cursor_fetch(c, x, y);
+    return std::vector<uint8_t>(p, p + c->bytes_per_pixel);
+}
+
+// The tiled pixel expected for pattern pixel (x, y) of a file in `format`.
+std::vector<uint8_t> expected(ColorFormat format, int width, int x, int y)
+{
+    std::vector<uint8_t> row = pattern_row(format, width, y);
+    const uint8_t* p = &row[size_t(x) * row.size() / size_t(width)];
+    switch (format) {
+        case color_gray8: return {p[0]};
+        case color_rgb8: return {p[2], p[1], p[0], 255};
+        case color_rgba8: return {p[2], p[1], p[0], p[3]};
+        case color_rgb16: return {p[0], p[1], p[2], p[3], p[4], p[5], 0xFF, 0xFF};
+        default: return std::vector<uint8_t>(p, p + 8);
+    }
+}
+
+struct ProgressLog {
+    long long done = 0, total = 0;
+    int calls = 0;
+};
+
+void log_progress(void* user, long long done, long long total)
+{
+    ProgressLog& log = *static_cast<ProgressLog*>(user);
+    EXPECT_GE(done, log.done) << "progress never goes back";
+    log.done = done;
+    log.total = total;
+    log.calls++;
+}
+
+TEST(LoadTiledImage, ConvertsEveryLayoutToItsPixelType)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        ColorFormat format;
+        int pixel_code;
+        bool tiled;
+    } cases[] = {
+        {"gray.tif", color_gray8, 0, false},    {"rgb.tif", color_rgb8, 6, false},
+        {"rgba.btf", color_rgba8, 6, false},    {"rgb16.tif", color_rgb16, 7, false},
+        {"rgba16.tif", color_rgba16, 7, false}, {"tiled8.tif", color_rgb8, 6, true},
+        {"tiled16.tif", color_rgb16, 7, true},  {"rgb.psd", color_rgb8, 6, false},
+        {"rgb16.psb", color_rgb16, 7, false},   {"rgba.trw", color_rgba8, 6, false},
+        {"rgba16.trw", color_rgba16, 7, false},
+    };
+    const int w = 150, h = 70;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.tiled)
+            write_tiled_tiff(dir / c.name, w, h, 48, c.format);
+        else
+            ASSERT_TRUE(write_pattern(dir / c.name, w, h, c.format));
+        ProgressLog log;
+        ProgressHooks hooks;
+        hooks.progress = log_progress;
+        hooks.user = &log;
+        TiledImage* image = load_tiled_image(dir / c.name, 64, &hooks);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->pixel_code, c.pixel_code);
+        EXPECT_EQ(image->width, w);
+        EXPECT_EQ(image->height, h);
+        EXPECT_EQ(log.done, log.total);
+        EXPECT_EQ(log.total, c.tiled ? 4 * 2 : h) << "tiles or rows";
+        TileCursor* cursor = tile_cursor_create(image);
+        for (int y : {0, 47, 48, 63, 64, 69})
+            for (int x : {0, 47, 63, 64, 149})
+                ASSERT_EQ(pixel(cursor, x, y), expected(c.format, w, x, y)) << x << "," << y;
+        tile_cursor_free(cursor);
+        tiled_image_free(image);
+    }
+}
+
+TEST(LoadTiledImage, JpegRgbGrayAndAdobeCmyk)
+{
+    TempDir dir;
+    ImageFileOptions o;
+    o.jpeg_quality = 100;
+    ASSERT_TRUE(write_pattern(dir / "rgb.jpg", 40, 20, color_rgb8, &o));
+    ASSERT_TRUE(write_pattern(dir / "gray.jpg", 40, 20, color_gray8, &o));
+    const uint8_t cmyk[4] = {200, 100, 50, 250};
+    write_cmyk_jpeg(dir / "cmyk.jpg", 40, 20, cmyk);
+
+    TiledImage* rgb = load_tiled_image(dir / "rgb.jpg", 16);
+    ASSERT_NE(rgb, nullptr);
+    EXPECT_EQ(rgb->pixel_code, 6);
+    auto rows = read_all_rows(dir / "rgb.jpg");
+    TileCursor* c = tile_cursor_create(rgb);
+    const uint8_t* rgb_px = &rows[17][33 * 3];
+    EXPECT_EQ(pixel(c, 33, 17), (std::vector<uint8_t>{rgb_px[2], rgb_px[1], rgb_px[0], 0})) << "JPEG alpha is 0";
+    tile_cursor_free(c);
+    tiled_image_free(rgb);
+
+    TiledImage* gray = load_tiled_image(dir / "gray.jpg", 16);
+    ASSERT_NE(gray, nullptr);
+    EXPECT_EQ(gray->pixel_code, 0);
+    tiled_image_free(gray);
+
+    TiledImage* converted = load_tiled_image(dir / "cmyk.jpg", 16);
+    ASSERT_NE(converted, nullptr);
+    c = tile_cursor_create(converted);
+    std::vector<uint8_t> p = pixel(c, 39, 19);
+    // B = K + Y - 255, G = K + M - 255, R = K + C - 255, at least 0 (within JPEG rounding).
+    EXPECT_NEAR(p[0], 45, 2);
+    EXPECT_NEAR(p[1], 95, 2);
+    EXPECT_NEAR(p[2], 195, 2);
+    EXPECT_EQ(p[3], 0);
+    tile_cursor_free(c);
+    tiled_image_free(converted);
+}
+
+TEST(LoadTiledImage, RefusesWhatItCannotConvert)
+{
+    TempDir dir;
+    write_odd_tiff(dir / "gray16.tif", PHOTOMETRIC_MINISBLACK, 16, 1, 1);
+    write_odd_tiff(dir / "planar.tif", PHOTOMETRIC_RGB, 8, 3, 2);
+    ASSERT_TRUE(write_pattern(dir / "full.jpg", 64, 64, color_rgb8));
+    std::string jpeg = read_file(dir / "full.jpg");
+    write_file(dir / "broken.jpg", jpeg.substr(0, 200) + std::string(50, '\xFF') + "\xD8" + jpeg.substr(260));
+    write_file(dir / "header.jpg", jpeg.substr(0, 100));
+    write_file(dir / "text.psd", "not an image at all");
+    for (const char* name : {"gray16.tif", "planar.tif", "broken.jpg", "header.jpg", "text.psd", "missing.tif"})
+        EXPECT_EQ(load_tiled_image(dir / name, 1024), nullptr) << name;
+}
+
+TEST(OpenFileRegistry, MoreFilesThanTheLimitStayUsable)
+{
+    TempDir dir;
+    registry_set_limit(8);
+    const int files = 20, w = 24, h = 40;
+    std::vector<ImageFile*> writers;
+    for (int i = 0; i < files; ++i) {
+        writers.push_back(create_image_file(dir / ("t" + std::to_string(i) + ".jpg"), 0, w, h, color_gray8));
+        ASSERT_NE(writers.back(), nullptr);
+        EXPECT_LE(registry_open_count(), 8);
+    }
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < files; ++i) {
+            std::vector<uint8_t> row(size_t(w), uint8_t(i * 10));
+            ASSERT_TRUE(write_image_line(writers[size_t(i)], row.data()));
+            ASSERT_LE(registry_open_count(), 8);
+        }
+    for (ImageFile* f : writers) EXPECT_TRUE(close_image_file(f));
+    EXPECT_EQ(registry_open_count(), 0);
+
+    std::vector<ImageFile*> readers;
+    for (int i = 0; i < files; ++i) readers.push_back(open_image_file(dir / ("t" + std::to_string(i) + ".jpg")));
+    int closed = 0;
+    for (ImageFile* f : readers) closed += registry_is_open(*f) ? 0 : 1;
+    EXPECT_GE(closed, files - 8);
+    std::vector<uint8_t> row(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < files; ++i) {
+            ASSERT_TRUE(read_image_line(readers[size_t(i)], row.data()));
+            ASSERT_NEAR(row[size_t(w) - 1], i * 10, 1) << "file " << i << " row " << y;
+        }
+    for (ImageFile* f : readers) close_image_file(f);
+    registry_set_limit(0);
+    EXPECT_GE(registry_limit(), 1);
+    EXPECT_LE(registry_limit(), 2032);
+}
+
+}  // namespace
