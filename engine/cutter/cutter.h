@@ -1,0 +1,50 @@
+// The tile cutter: one input image (a file or a grid of input tiles) into one level of tiles,
+// optionally scaled, in one pass over the input. Single-threaded; the job is owned by the caller.
+#pragma once
+
+#include <string>
+
+struct CutJob {
+    bool quiet = false;          // no console output at all
+    int display_level = 0;       // not 0: the input and output description lines are not printed
+    std::string input_path;      // a single image, or the name pattern of the input tiles
+    std::string output_pattern;  // name pattern of the output tiles ("%v", "%h", ...)
+    int tile_width = 0;
+    int tile_height = 0;  // 0 means the tile width
+    int first_index = 1;  // number of the first output column and row in names
+    int jpeg_quality = 85;
+    int jpeg_subsampling = 444;  // 444, 422, 420 or 411
+    bool jpeg_optimize = false;
+    bool jpeg_progressive = false;
+    int tiff_compression = 2;  // 1 none, 2 LZW, 3 deflate, 4 JPEG
+    bool resize = false;
+    int output_width = 0;  // with resize; -1 in one of them keeps the aspect ratio
+    int output_height = 0;
+    bool fit = false;   // with resize: fit inside output width x height
+    bool wrap = false;  // horizontal wrap-around for the resizer (360-degree panoramas)
+    bool no_alpha = false;
+    bool to_8bit = false;
+    int resolution = 0;  // dpi of the output files when positive
+    bool tiled_input = false;
+    int input_tile_width = 0;
+    int input_tile_height = 0;
+    int input_width = 0;
+    int input_height = 0;
+    int first_input_index = 1;
+    int filter = 12;  // resampling filter code ("lanczos")
+
+    // Hooks, each called with `user`. The row hook is not called when quiet.
+    void (*start_hook)(void* user, int a, int b) = nullptr;                         // (1, 0) at the start
+    void (*start2_hook)(void* user, int a) = nullptr;                               // (1) at the start
+    void (*row_hook)(void* user, int done, int total) = nullptr;                    // after every output row
+    void (*tile_hook)(void* user, const char* path, double h, double v) = nullptr;  // before each tile
+    void* user = nullptr;
+};
+
+// Sets the job's filter by name; returns the code, or -1 (filter unchanged) when unknown.
+int cut_set_filter(CutJob& job, const char* name);
+
+// Cuts the input into tiles. False on bad sizes, an input that cannot be opened or has an
+// unsupported colour format, an unknown filter code with resize, or an output file that cannot be
+// created; the message went to standard output unless quiet. Tiles already written stay.
+bool cut_image(CutJob& job);
