@@ -1,0 +1,29 @@
+#include "tilemill/progresshooks.h"
+
+namespace {
+
+ProgressLine& line_of(void* user)
+{
+    return *static_cast<ProgressLine*>(user);
+}
+
+}  // namespace
+
+ProgressHooks progress_hooks_for(ProgressLine& line)
+{
+    ProgressHooks h;
+    h.set_weights = [](void* u, int count, const int* weights) { progress_set_weights(line_of(u), count, weights); };
+    h.next_step = [](void* u, int n) { progress_next_step(line_of(u), n); };
+    h.progress = [](void* u, long long done, long long total) { progress_update(line_of(u), done, total); };
+    h.message = [](void*, const char* text) { say("%s", text); };
+    h.user = &line;
+    return h;
+}
+
+void attach_cut_hooks(CutJob& job, ProgressLine& line)
+{
+    job.user = &line;
+    job.start_hook = [](void* u, int count, int) { progress_set_weights(line_of(u), count, nullptr); };
+    job.start2_hook = [](void* u, int n) { progress_next_step(line_of(u), n); };
+    job.row_hook = [](void* u, int done, int total) { progress_update(line_of(u), done, total); };
+}

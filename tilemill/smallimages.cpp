@@ -1,0 +1,368 @@
+#include "tilemill/smallimages.h"
+
+#include "engine/cutter/cutter.h"
+#include "engine/imagefile/imagefile.h"
+#include "engine/resize/filters.h"
+#include "engine/resize/resizer.h"
+#include "tilemill/documents.h"
+#include "tilemill/paths.h"
+#include "tilemill/progresshooks.h"
+#include "tilemill/run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int hanning_filter = 4;
+
+// Widens one source row to RGBA 8-bit: 16-bit samples keep their high byte, RGB gets alpha 0.
+void to_rgba8(const uint8_t* src, int width, ColorFormat format, uint8_t* out)
+{
+    const uint16_t* wide = reinterpret_cast<const uint16_t*>(src);
+    int channels = format == color_rgb8 || format == color_rgb16 ? 3 : 4;
+    bool sixteen = format == color_rgb16 || format == color_rgba16;
+    for (int x = 0; x < width; ++x) {
+        for (int c = 0; c < 4; ++c) {
+            size_t i = size_t(x) * channels + c;
+            uint8_t v = c < channels ? (sixteen ? uint8_t(wide[i] >> 8) : src[i]) : 0;
+            out[size_t(x) * 4 + c] = v;
+        }
+    }
+}
+
+bool write_jpeg(TilerRun& run, const std::string& path, const RgbaImage& img)
+{
+    ImageFileOptions o;
+    o.jpeg_quality = 85;
+    o.jpeg_sampling_h = 2;
+    o.jpeg_sampling_v = 1;
+    o.jpeg_optimize = true;
+    o.xdpi = o.ydpi = 72;
+    make_parent_dirs(path);
+    ImageFile* f = create_image_file(path, kind_jpeg, img.width, img.height, color_rgb8, &o);
+    if (!f) {
+        say("ERROR: unable to create file %s\n", path.c_str());
+        return false;
+    }
+    std::vector<uint8_t> row(size_t(img.width) * 3);
+    bool ok = true;
+    for (int y = 0; y < img.height; ++y) {
+        const uint8_t* p = img.row(y);
+        for (int x = 0; x < img.width; ++x) std::memcpy(&row[size_t(x) * 3], p + size_t(x) * 4, 3);
+        ok = write_image_line(f, row.data()) && ok;
+        progress_update(run.progress, y + 1, img.height);
+    }
+    ok = close_image_file(f) && ok;
+    progress_update(run.progress, 1, 1);
+    if (!ok) say("ERROR: unable to create file %s\n", path.c_str());
+    return ok;
+}
+
+// Smoothing, grey and the cube strip, then the file: the shared end of every preview.
+bool finish_preview(TilerRun& run, const PanoramaJob& job, RgbaImage image, bool flat, bool wrap, bool strip)
+{
+    const TilingSettings& s = run.settings;
+    smooth_preview(image, s.previewsmooth, flat, wrap);
+    if (s.graypreview) make_gray(image);
+    if (strip) image = cube_strip(image, s.previewcssize);
+    return write_jpeg(run, job.preview_path, image);
+}
+
+// A device image path of one side: "%s" becomes the side letter, tile placeholders are expanded.
+std::string side_path(const TilerRun& run, const PanoramaJob& job, const std::string& expanded, char side)
+{
+    TileTemplateArgs a;
+    a.side = side;
+    a.base_name = job.base;
+    a.frame = job.frame;
+    a.frames = job.frames;
+    std::string marked = replace_all(expanded, "%s", side == side_any ? "\x01" : std::string(1, side));
+    return replace_all(expand_tile_template(marked, a, run.settings.indexbase), "\x01", "%s");
+}
+
+struct FaceJob {
+    int size = 0;
+    std::string path;
+    std::string label_word;
+    int quality = 0, subsampling = 0;
+    bool optimize = true, progressive = false;
+    std::string filter;
+};
+
+bool cut_face(TilerRun& run, const PanoramaInput& pano, int side, const FaceJob& f)
+{
+    const TilingSettings& s = run.settings;
+    CutJob job;
+    job.quiet = s.quiet;
+    job.display_level = 1;
+    job.input_path = pano.faces[side];
+    job.output_pattern = f.path;
+    job.tile_width = f.size;
+    job.resize = true;
+    job.output_width = job.output_height = f.size;
+    job.jpeg_quality = f.quality ? f.quality : 85;
+    job.jpeg_subsampling = f.subsampling ? f.subsampling : 420;
+    job.jpeg_optimize = f.optimize;
+    job.jpeg_progressive = f.progressive;
+    cut_set_filter(job, f.filter.c_str());
+    attach_cut_hooks(job, run.progress);
+    progress_clear(run.progress);
+    char label[1024];
+    std::snprintf(label, sizeof label, "   %s image %dx%d - %s -", f.label_word.c_str(), f.size, f.size,
+                  file_name_part(f.path).c_str());
+    progress_set_label(run.progress, label);
+    return cut_image(job);
+}
+
+FaceJob settings_face_job(const TilingSettings& s)
+{
+    FaceJob f;
+    f.quality = s.jpegquality;
+    f.subsampling = s.jpegsubsamp;
+    f.optimize = s.jpegoptimize;
+    f.progressive = s.jpegprogressive;
+    f.filter = s.filter;
+    return f;
+}
+
+// "filter=", "jpegquality=", ... in a custom image set's settings override the run's.
+void apply_image_settings(const std::string& text, FaceJob& f)
+{
+    auto value_of = [&](const char* key, std::string& out) {
+        size_t pos = lower_ascii(text).find(key);
+        if (pos == std::string::npos) return false;
+        size_t start = pos + std::strlen(key), end = start;
+        while (end < text.size() && !std::strchr(" \t,;", text[end])) ++end;
+        out = text.substr(start, end - start);
+        return true;
+    };
+    std::string v;
+    if (value_of("filter=", v)) f.filter = v;
+    if (value_of("jpegquality=", v)) f.quality = parse_int_clamped(v, f.quality, 0, 100);
+    if (value_of("jpegsubsamp=", v)) {
+        int sub = parse_int_clamped(v, f.subsampling, -2147483647, 2147483647);
+        if (sub == 411 || sub == 420 || sub == 422 || sub == 444) f.subsampling = sub;
+    }
+    if (value_of("jpegoptimize=", v)) f.optimize = parse_flag(v, f.optimize);
+    if (value_of("jpegprogressive=", v)) f.progressive = parse_flag(v, f.progressive);
+}
+
+std::string expanded(const PanoramaJob& job, const std::string& tmpl)
+{
+    return expand_input_placeholders(tmpl, job.full_base, job.base);
+}
+
+std::string cube_set_fragment(const TilerRun& run, const PanoramaJob& job, const std::string& path, const char* element)
+{
+    std::string out = std::string("[TABS]\t<") + element + ">\n";
+    if (run.settings.cubeshortsyntax) {
+        out +=
+            "[TABS]\t\t<cube url=\"" + xml_url("[PATH]", job.xml_path, side_path(run, job, path, side_any)) + "\" />\n";
+    } else {
+        for (int side = 0; side < 6; ++side) {
+            std::string name = cube_side_names[side];
+            name.resize(5, ' ');
+            out += "[TABS]\t\t<" + name + " url=\"" +
+                   xml_url("[PATH]", job.xml_path, side_path(run, job, path, cube_side_letters[side])) + "\" />\n";
+        }
+    }
+    return out + "[TABS]\t</" + element + ">\n";
+}
+
+}  // namespace
+
+bool load_scaled(TilerRun& run, const std::string& path, int width, int height, RgbaImage& out)
+{
+    ImageFile* f = open_image_file(path);
+    if (!f) {
+        say("ERROR: unable to open inputimage %s\n", path.c_str());
+        return false;
+    }
+    ColorFormat format = f->color_format;
+    if (format != color_rgb8 && format != color_rgba8 && format != color_rgb16 && format != color_rgba16) {
+        close_image_file(f);
+        say("ERROR: unsupported color format! (only 8bit RGB or RGBA)\n");
+        return false;
+    }
+    ResizerPtr r(resizer_create(width, height, f->width, f->height, color_rgba8, hanning_filter, true));
+    if (!r) {
+        close_image_file(f);
+        return false;
+    }
+    out = RgbaImage(width, height);
+    std::vector<uint8_t> raw(f->row_bytes);
+    std::vector<uint8_t> rgba(size_t(std::max(f->width, width)) * 4);
+    int produced = 0;
+    for (int y = 0; y < f->height && produced < height; ++y) {
+        if (!read_image_line(f, raw.data())) std::fill(raw.begin(), raw.end(), 0);
+        to_rgba8(raw.data(), f->width, format, rgba.data());
+        progress_update(run.progress, y + 1, f->height);
+        if (!resizer_feed(r.get(), rgba.data(), out.row(produced))) continue;
+        ++produced;
+        while (produced < height && resizer_feed(r.get(), nullptr, out.row(produced))) ++produced;
+    }
+    close_image_file(f);
+    return true;
+}
+
+std::string preview_element(const TilerRun& run, const PanoramaInput&, const PanoramaJob& job)
+{
+    const TilingSettings& s = run.settings;
+    if (!s.preview || s.frames) return "";
+    return "<preview url=\"" + xml_url(s.previewpathxml, job.xml_path, job.preview_path) + "\" />";
+}
+
+bool make_panorama_preview(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job)
+{
+    const TilingSettings& s = run.settings;
+    if (!s.quiet) {
+        progress_clear(run.progress);
+        progress_set_label(run.progress, "   making preview image -");
+    }
+    RgbaImage image;
+    if (pano.type == pano_sphere) {
+        if (!load_scaled(run, pano.file, s.previewspsize, s.previewspsize / 2, image)) return false;
+        return finish_preview(run, job, std::move(image), false, true, s.cspreview);
+    }
+    int w, h;
+    int longer = s.previewspsize;
+    if (pano.width >= pano.height) {
+        w = longer;
+        h = int(1LL * pano.height * longer / pano.width);
+        if (h < 16) h = 16, w = int(1LL * pano.width * 16 / pano.height);
+    } else {
+        h = longer;
+        w = int(1LL * pano.width * longer / pano.height);
+        if (w < 16) w = 16, h = int(1LL * pano.height * 16 / pano.width);
+    }
+    if (!load_scaled(run, pano.file, w, h, image)) return false;
+    return finish_preview(run, job, std::move(image), true, pano.hfov >= 360, false);
+}
+
+bool make_cube_preview(TilerRun& run, const PanoramaJob& job, const RgbaImage faces[6])
+{
+    const TilingSettings& s = run.settings;
+    if (!s.quiet) {
+        progress_clear(run.progress);
+        progress_set_label(run.progress, "   making preview image -");
+    }
+    RgbaImage sphere = equirect_from_faces(faces, s.previewspsize, s.previewspsize / 2);
+    return finish_preview(run, job, std::move(sphere), false, true, s.cspreview);
+}
+
+std::string thumbnail_path(const TilerRun& run, const PanoramaJob& job)
+{
+    const TilingSettings& s = run.settings;
+    if (!s.makethumb || s.frames) return "";
+    return job.thumb_path;
+}
+
+bool make_panorama_thumbnail(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job)
+{
+    const TilingSettings& s = run.settings;
+    if (!s.makethumb || s.frames) return true;
+    if (job.thumb_path.empty()) {
+        say("ERROR: thumb image path problem...\n");
+        return true;
+    }
+    int size = s.thumbsize;
+    progress_clear(run.progress);
+    char label[1024];
+    std::snprintf(label, sizeof label, "   thumb image %dx%d - %s -", size, size,
+                  file_name_part(job.thumb_path).c_str());
+    progress_set_label(run.progress, label);
+    // Scale to the thumbnail's height and keep the middle square: the view straight ahead.
+    bool wide = pano.width >= pano.height;
+    int w = wide ? std::max(size, int(1LL * pano.width * size / pano.height)) : size;
+    int h = wide ? size : std::max(size, int(1LL * pano.height * size / pano.width));
+    RgbaImage scaled;
+    if (!load_scaled(run, pano.file, w, h, scaled)) return false;
+    RgbaImage square(size, size);
+    int x0 = (w - size) / 2, y0 = (h - size) / 2;
+    for (int y = 0; y < size; ++y) std::memcpy(square.row(y), scaled.row(y0 + y) + size_t(x0) * 4, size_t(size) * 4);
+    return write_jpeg(run, job.thumb_path, square);
+}
+
+bool make_face_images(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job, int side,
+                      RgbaImage preview_faces[6])
+{
+    TilingSettings& s = run.settings;
+    if (s.preview && !s.frames) {
+        if (!s.quiet) say("   downsampling for preview... \r");
+        int size = s.cspreview ? s.previewcssize : s.previewspsize / 2;
+        bool quiet = s.quiet;
+        s.quiet = true;
+        bool ok = load_scaled(run, pano.faces[side], size, size, preview_faces[side]);
+        s.quiet = quiet;
+        if (!ok) return false;
+    }
+    if (side == 1 && s.makethumb && !s.frames) {
+        if (job.thumb_path.empty()) {
+            say("ERROR: thumb image path problem...\n");
+        } else {
+            FaceJob f = settings_face_job(s);
+            f.size = s.thumbsize;
+            f.path = job.thumb_path;
+            f.label_word = "thumb";
+            if (!cut_face(run, pano, side, f)) return false;
+        }
+    }
+    struct Device {
+        bool wanted;
+        const std::string& path;
+        int size;
+        const char* word;
+    } devices[] = {{s.buildmobileimages, job.mobile_path, s.buildmobileres, "mobile"},
+                   {s.buildtabletimages, job.tablet_path, s.buildtabletres, "tablet"}};
+    for (const Device& d : devices) {
+        if (!d.wanted) continue;
+        if (d.path.find("%s") == std::string::npos) {
+            if (side == 0) say("\nERROR: %s image path problem - no cube side placeholder!\n\n", d.word);
+            continue;
+        }
+        FaceJob f = settings_face_job(s);
+        f.size = d.size;
+        f.path = side_path(run, job, d.path, cube_side_letters[side]);
+        f.label_word = d.word;
+        if (!cut_face(run, pano, side, f)) return false;
+    }
+    for (const CustomImageSpec& c : s.customimages) {
+        if (c.size <= 0 || c.path.empty()) continue;
+        std::string path = expanded(job, c.path);
+        if (path.find("%s") == std::string::npos) {
+            if (side == 0) say("\nERROR: customimage[%s] path problem - no cube side placeholder!\n\n", c.name.c_str());
+            continue;
+        }
+        FaceJob f = settings_face_job(s);
+        apply_image_settings(c.imagesettings, f);
+        f.size = c.size;
+        f.path = side_path(run, job, path, cube_side_letters[side]);
+        f.label_word = c.name;
+        if (!cut_face(run, pano, side, f)) return false;
+    }
+    return true;
+}
+
+std::string device_fragments(const TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job)
+{
+    const TilingSettings& s = run.settings;
+    if (pano.type != pano_cube) return "";
+    std::string out;
+    if (s.buildmobileimages && job.mobile_path.find("%s") != std::string::npos)
+        out += cube_set_fragment(run, job, job.mobile_path, "mobile");
+    if (s.buildtabletimages && job.tablet_path.find("%s") != std::string::npos)
+        out += cube_set_fragment(run, job, job.tablet_path, "tablet");
+    for (const CustomImageSpec& c : s.customimages) {
+        if (c.size <= 0 || c.path.empty()) continue;
+        std::string path = expanded(job, c.path);
+        if (path.find("%s") == std::string::npos) continue;
+        std::string url = xml_url("[PATH]", job.xml_path, side_path(run, job, path, side_any));
+        std::string xml = replace_all(c.xml, "[PATH]", url);
+        xml = replace_all(xml, "[NL]", "\n[TABS]\t");
+        xml = replace_all(xml, "[TAB]", "\t");
+        if (!xml.empty()) out += "[TABS]\t" + xml + "\n";
+    }
+    return out;
+}
