@@ -194,6 +194,12 @@ int tilemill_main(int argc, char** argv)
         wait_for_key(s);
         return 1;
     }
+    // Every input was skipped or rejected: nothing was made, which must not end as a success.
+    if (run.panoramas.empty()) {
+        say("ERROR: no input images\n\n");
+        wait_for_key(s);
+        return 1;
+    }
     if (!load_templates(s, run.config_path, run.templates)) {
         wait_for_key(s);
         return 1;

@@ -76,7 +76,7 @@ void progress_set_label(ProgressLine& p, const std::string& label)
 
 void progress_clear(ProgressLine& p)
 {
-    say("\r%78s\r", "");
+    if (!(p.quiet && *p.quiet)) say("\r%78s\r", "");
     p.label.clear();
     p.last_percent = -1;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -21,10 +22,23 @@ Vec direction_of(double s, double t)
     return {std::cos(lat) * std::sin(lon), std::sin(lat), std::cos(lat) * std::cos(lon)};
 }
 
+// atan2 to within about 1e-5 radians: far below a pixel of any preview, and several times faster.
+double fast_atan2(double y, double x)
+{
+    double ax = std::fabs(x), ay = std::fabs(y);
+    if (ax == 0 && ay == 0) return 0;
+    double a = std::min(ax, ay) / std::max(ax, ay);
+    double s = a * a;
+    double r = ((((-0.0134804 * s + 0.0574773) * s - 0.1212390) * s + 0.1956359) * s - 0.3329946) * s * a + a;
+    if (ay > ax) r = pi / 2 - r;
+    if (x < 0) r = pi - r;
+    return y < 0 ? -r : r;
+}
+
 void position_of(Vec d, double& s, double& t)
 {
-    double lon = std::atan2(d.x, d.z);
-    double lat = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
+    double lon = fast_atan2(d.x, d.z);
+    double lat = fast_atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
     s = 0.5 + lon / (2 * pi);
     t = 0.5 - lat / pi;
 }
@@ -92,11 +106,18 @@ void sample(const RgbaImage& img, double x, double y, bool wrap_x, uint8_t* out)
 RgbaImage turned(const RgbaImage& src, int sign)
 {
     RgbaImage out(src.width, src.height);
-    double c = 0, sn = sign;
+    std::vector<double> sin_lon(size_t(out.width)), cos_lon(size_t(out.width));
+    for (int x = 0; x < out.width; ++x) {
+        double lon = ((x + 0.5) / out.width - 0.5) * 2 * pi;
+        sin_lon[size_t(x)] = std::sin(lon);
+        cos_lon[size_t(x)] = std::cos(lon);
+    }
     for (int y = 0; y < out.height; ++y) {
+        double lat = (0.5 - (y + 0.5) / out.height) * pi;
+        double sin_lat = std::sin(lat), cos_lat = std::cos(lat);
         for (int x = 0; x < out.width; ++x) {
-            Vec d = direction_of((x + 0.5) / out.width, (y + 0.5) / out.height);
-            Vec r{d.x, d.y * c - d.z * sn, d.y * sn + d.z * c};
+            Vec d{cos_lat * sin_lon[size_t(x)], sin_lat, cos_lat * cos_lon[size_t(x)]};
+            Vec r{d.x, -d.z * sign, d.y * sign};
             double s, t;
             position_of(r, s, t);
             sample(src, s * src.width, t * src.height, true, out.row(y) + x * 4);

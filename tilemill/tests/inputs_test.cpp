@@ -1,6 +1,7 @@
 #include "tilemill/inputs.h"
 #include "testsupport/testsupport.h"
 #include "tilemill/exif.h"
+#include "tilemill/tests/testimages.h"
 
 #include <gtest/gtest.h>
 
@@ -112,4 +113,91 @@ TEST(Exif, GpsAndDescription)
     write_file(dir / "t.tif", "II*\0");
     EXPECT_FALSE(read_gps(dir / "t.tif").has_gps);
     EXPECT_FALSE(read_gps(dir / "missing.jpg").has_gps);
+}
+
+namespace {
+
+struct Recognized {
+    bool ok;
+    std::vector<PanoramaInput> panos;
+    std::string out;
+};
+
+Recognized recognize(const std::vector<std::string>& files,
+                     std::initializer_list<std::pair<const char*, const char*>> kv = {})
+{
+    TilingSettings s;
+    for (auto& [k, v] : kv) apply_setting(s, k, v);
+    Recognized r;
+    testing::internal::CaptureStdout();
+    r.ok = recognize_inputs(files, s, r.panos);
+    r.out = testing::internal::GetCapturedStdout();
+    return r;
+}
+
+}  // namespace
+
+TEST(Recognition, SpheresCubesAndRejects)
+{
+    TempDir dir;
+    const char* sides[] = {"l", "f", "r", "b", "u", "d"};
+    const char* words[] = {"left", "front", "right", "back", "top", "down"};
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        write_test_image(dir / (std::string("b_") + sides[i] + ".jpg"), 64, 64);
+        write_test_image(dir / (std::string("a_") + sides[i] + ".jpg"), 32, 32);
+        write_test_image(dir / (std::string("room_") + words[i] + ".jpg"), 16, 16);
+        files.push_back(dir / (std::string("b_") + sides[i] + ".jpg"));
+        files.push_back(dir / (std::string("room_") + words[i] + ".jpg"));
+        files.push_back(dir / (std::string("a_") + sides[i] + ".jpg"));
+    }
+    write_file(dir / "wide.tif", tiff_header_only(8001, 4000));
+    write_test_image(dir / "pano_l.jpg", 80, 40);
+    write_file(dir / "notes.txt", "x");
+    write_file(dir / "broken.jpg", "not a jpeg");
+    files.insert(files.end(),
+                 {dir / "wide.tif", dir / "pano_l.jpg", dir / "notes.txt", dir / "broken.jpg", dir.path()});
+    Recognized r = recognize(files);
+    ASSERT_TRUE(r.ok) << r.out;
+    EXPECT_EQ(r.out, "\nINPUTERROR: unsupported image: broken.jpg\nINPUTERROR: unknown file type: notes.txt\n");
+    ASSERT_EQ(r.panos.size(), 5u);
+    EXPECT_EQ(r.panos[0].type, pano_cube);  // a_*, sorted first
+    EXPECT_EQ(r.panos[0].width, 32);
+    EXPECT_EQ(r.panos[1].type, pano_cube);  // b_*
+    EXPECT_EQ(r.panos[1].faces[5], dir / "b_d.jpg");
+    EXPECT_EQ(r.panos[2].type, pano_sphere);  // pano_l.jpg is not square
+    EXPECT_EQ(r.panos[3].type, pano_cube);    // room_*
+    EXPECT_EQ(r.panos[3].faces[4], dir / "room_top.jpg");
+    EXPECT_EQ(r.panos[4].type, pano_sphere);  // 8001 x 4000
+    EXPECT_EQ(r.panos[4].width, 8001);
+}
+
+TEST(Recognition, MissingFacesPresetsAndFrames)
+{
+    TempDir dir;
+    for (const char* s : {"l", "f", "r", "b", "u"}) write_test_image(dir / (std::string("c_") + s + ".jpg"), 8, 8);
+    std::vector<std::string> cube;
+    for (const char* s : {"l", "f", "r", "b", "u"}) cube.push_back(dir / (std::string("c_") + s + ".jpg"));
+    Recognized r = recognize(cube);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.panos.empty());
+    EXPECT_EQ(r.out,
+              "INPUTERROR: not all cube sides found:\n -left=c_l.jpg (ok)\n -front=c_f.jpg (ok)\n -right=c_r.jpg (ok)\n"
+              " -back=c_b.jpg (ok)\n -up=c_u.jpg (ok)\n -down=ERROR - not found\n");
+    // A preset projection drops cube faces silently.
+    EXPECT_EQ(recognize(cube, {{"panotype", "cylinder"}}).out, "");
+
+    write_test_image(dir / "s1.jpg", 40, 20);
+    write_test_image(dir / "s2.jpg", 30, 15);
+    write_test_image(dir / "p.jpg", 40, 10);
+    Recognized partial = recognize({dir / "p.jpg"}, {{"panotype", "sphere"}, {"hfov", "180"}});
+    ASSERT_TRUE(partial.ok);
+    EXPECT_EQ(partial.panos[0].type, pano_partial_sphere);
+    EXPECT_EQ(partial.panos[0].hfov, 180);
+    Recognized frames = recognize({dir / "s1.jpg", dir / "s2.jpg"}, {{"frames", "1"}});
+    EXPECT_FALSE(frames.ok);
+    EXPECT_EQ(frames.out, "ERROR: all images must have the same size\n");
+    Recognized flat = recognize({dir / "p.jpg"}, {{"forceflat", "1"}});
+    ASSERT_TRUE(flat.ok);
+    EXPECT_EQ(flat.panos[0].type, pano_flat);
 }

@@ -1,0 +1,167 @@
+// Whole runs of the tiler as a process on small generated images: files written and console text.
+#include "testsupport/testsupport.h"
+#include "tilemill/tests/testimages.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+std::string tilemill()
+{
+    return app_dir() + "/Command/tilemill";
+}
+
+const char* const quiet_outputs = "html=false\nxml=false\ncopyswf=false\nhtml5=false\n";
+
+int count_files(const std::string& dir)
+{
+    int n = 0;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) ++n;
+    return n;
+}
+
+// The console text without the progress lines that are rewritten in place.
+std::string without_progress(const std::string& out)
+{
+    std::string kept, line;
+    for (char c : out) {
+        if (c == '\r') {
+            line.clear();
+            continue;
+        }
+        line += c;
+        if (c == '\n') kept += line, line.clear();
+    }
+    return kept + line;
+}
+
+std::pair<int, int> size_of(const std::string& path)
+{
+    ImageFile* f = open_image_file(path);
+    if (!f) return {0, 0};
+    std::pair<int, int> s{f->width, f->height};
+    close_image_file(f);
+    return s;
+}
+
+}  // namespace
+
+TEST(TilemillRun, SpherePyramidWithEdgeTiles)
+{
+    TempDir dir;
+    ASSERT_TRUE(write_test_image(dir / "sph.jpg", 2400, 1200));
+    write_file(dir / "t.config", std::string(quiet_outputs) + "converttocube=false\ntilesize=256\n");
+    ProcessResult r = run_process(tilemill(), {"t.config", "sph.jpg"}, "", dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    std::string text = without_progress(r.out);
+    EXPECT_NE(text.find("\nprocessing - sph\n - input: sph.jpg (sphere, size=2400x1200, fov=360x180)\n"
+                        " - output: preview, tiles \n - tilesize: 256, levels: 2 (2400x1200, 1200x600)\n"
+                        " - making images...\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.substr(text.size() - 10), "   done.\n\n");
+    EXPECT_EQ(count_files(dir / "sph.tiles"), 10 * 5 + 5 * 3 + 1);
+    EXPECT_EQ(size_of(dir / "sph.tiles/l2_05_10.jpg"), std::make_pair(96, 176));
+    EXPECT_EQ(size_of(dir / "sph.tiles/l1_03_05.jpg"), std::make_pair(176, 88));
+    EXPECT_EQ(size_of(dir / "sph.tiles/preview.jpg"), std::make_pair(256, 1536));
+}
+
+TEST(TilemillRun, QuestionsAnsweredOnTheConsole)
+{
+    TempDir dir;
+    ASSERT_TRUE(write_test_image(dir / "flat.jpg", 900, 300));
+    write_file(dir / "wider.tif", tiff_header_only(8004, 4000));
+    write_file(dir / "t.config", std::string(quiet_outputs) + "preview=false\nquiet=true\n");
+    // "x" is no answer and asks again; "1" makes a flat image; the line end stays in the input.
+    ProcessResult r = run_process(tilemill(), {"t.config", "flat.jpg"}, "x1\n", dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    const std::string question =
+        "\nType of the panorama image? (0=None/Skip, 1=Flat, 2=Spherical, 3=Cylindrical)\nInput: ";
+    EXPECT_EQ(r.out, "\nWARNING: flat.jpg is not a 360x180 panorama image!\n         Imagesize=900x300px\n" + question +
+                         question + "\n");
+    EXPECT_TRUE(file_exists(dir / "flat.tiles/l1_1_1.jpg"));
+
+    r = run_process(tilemill(), {"t.config", "wider.tif"}, "n\n", dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "\nWARNING: wider.tif is not a 360x180 panorama image!\n         Imagesize=8004x4000px\n" +
+                         question + "\nERROR: no input images\n\n");
+
+    r = run_process(tilemill(), {"t.config", "flat.jpg"}, "3\n0\n500\n90\n", dir.path());
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.out.find("Horizontal Field of View? (0-360): Horizontal Field of View? (0-360): "
+                         "Horizontal Field of View? (0-360): \n"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST(TilemillRun, CubesFromFaces)
+{
+    TempDir dir;
+    const char* sides[] = {"l", "f", "r", "b", "u", "d"};
+    const char* words[] = {"left", "front", "right", "back", "up", "down"};
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(write_test_image(dir / (std::string("a_") + sides[i] + ".jpg"), 300, 300));
+        ASSERT_TRUE(write_test_image(dir / (std::string("hall-") + words[i] + ".tif"), 200, 200));
+    }
+    write_file(dir / "t.config", std::string(quiet_outputs) + "preview=false\n");
+    ProcessResult r = run_process(tilemill(), {"t.config", "*.jpg", "*.tif"}, "", dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    std::string text = without_progress(r.out);
+    EXPECT_NE(text.find("\nprocessing - a\n - input: *a*.jpg (cube, size=300x300)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nprocessing - hall-\n - input: *hall-*.tif (cube, size=200x200)\n"), std::string::npos);
+    for (const char* s : sides) {
+        EXPECT_TRUE(file_exists(dir / (std::string("a.tiles/l1_") + s + "_1_1.jpg"))) << s;
+        EXPECT_TRUE(file_exists(dir / (std::string("hall-.tiles/l1_") + s + "_1_1.jpg"))) << s;
+    }
+}
+
+TEST(TilemillRun, TiledInputAndManualCompression)
+{
+    TempDir dir;
+    for (int v = 1; v <= 2; ++v)
+        for (int h = 1; h <= 4; ++h)
+            ASSERT_TRUE(
+                write_test_image(dir / ("in_" + std::to_string(v) + "_" + std::to_string(h) + ".jpg"), 100, 100));
+    write_file(dir / "t.config", std::string(quiet_outputs) +
+                                     "preview=false\nconverttocube=false\nintilesize=100\ninsize=400x200\n"
+                                     "manualjpegcompression=true\ntilesize=512\n");
+    ProcessResult r = run_process(tilemill(), {"t.config", "in_%v_%h.jpg"}, "", dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(without_progress(r.out).find(" - input: in_%v_%h.jpg (sphere, size=400x200"), std::string::npos);
+    EXPECT_EQ(size_of(dir / "in_v_h.tiles/l1_1_1.tif"), std::make_pair(400, 200));
+}
+
+TEST(TilemillRun, DocumentsFromTemplates)
+{
+    TempDir dir;
+    ASSERT_TRUE(write_test_image(dir / "p&q.jpg", 1200, 600));
+    write_file(dir / "tpl.xml",
+               "<spheon>\n[PREVIEW]\n[IMAGE]\n<info name=\"[NAME]\" gps=\"[HAVEGPS]\"[GPS] v=\"[XY]\" "
+               "w=\"[X]\"/>\n</spheon>\n");
+    write_file(dir / "tpl.html", "<html>[XML] [HTML5] <script src=\"[JS]\"></script></html>");
+    write_file(dir / "swfspheon.js", "// embed");
+    write_file(dir / "spheoniphone.js", "// viewer");
+    write_file(dir / "t.config",
+               "converttocube=false\ncopyswf=false\nxmltemplate=tpl.xml\nhtmltemplate=tpl.html\n"
+               "xmltemplate_var=XY:42\nxmltemplate_var=X:1\nxmlpath=%INPUTPATH%/out/%BASENAME%.xml\n");
+    ProcessResult r = run_process(tilemill(), {"t.config", "p&q.jpg"}, "", dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(read_file(dir / "out/p_q.xml"),
+              "<spheon>\n<preview url=\"../p_q.tiles/preview.jpg\" />\n"
+              "<image type=\"SPHERE\" multires=\"true\" tilesize=\"600\" progressive=\"true\">\n"
+              "\t\t<level tiledimagewidth=\"1200\" tiledimageheight=\"600\">\n"
+              "\t\t\t<sphere url=\"../p_q.tiles/l1_%v_%h.jpg\" />\n\t\t</level>\n\t</image>\n"
+              "<info name=\"p&amp;q\" gps=\"false\" lat=\"\" lng=\"\" heading=\"\" v=\"42\" w=\"[X]\"/>\n</spheon>\n");
+    EXPECT_EQ(read_file(dir / "p_q.html"), "<html>out/p_q.xml auto <script src=\"swfspheon.js\"></script></html>");
+    EXPECT_TRUE(file_exists(dir / "spheoniphone.js"));
+
+    // The overwrite question: "n" keeps the old document.
+    write_file(dir / "out/p_q.xml", "old");
+    r = run_process(tilemill(), {"t.config", "p&q.jpg", "-preview=0", "-tilesize=1200"}, "\nn\n", dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("\nWARNING: overwrite xml file \"./out/p_q.xml\"? (y/n): \n"), std::string::npos) << r.out;
+    EXPECT_EQ(read_file(dir / "out/p_q.xml"), "old");
+}
