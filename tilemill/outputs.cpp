@@ -6,6 +6,7 @@
 #include "tilemill/smallimages.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -35,28 +36,43 @@ std::string level_tile_template(const TilingSettings& s, const PanoramaJob& job,
     return t;
 }
 
-bool cut_level(TilerRun& run, const PanoramaInput& pano, const LevelPlan& plan, int k, const std::string& source,
-               const std::string& tiles, int source_w, int source_h)
+// One (level, side) of the pyramid: its cutter job and the label of its progress line.
+struct LevelCut {
+    CutJob job;
+    ProgressLine* line = nullptr;
+    std::string label;
+    bool in_place = false;  // the source already is this level's file: nothing to cut
+    std::string tiles;
+};
+
+void start_level_report(void* user, int count, int)
+{
+    LevelCut& c = *static_cast<LevelCut*>(user);
+    progress_clear(*c.line);
+    progress_set_label(*c.line, c.label);
+    progress_set_weights(*c.line, count, nullptr);
+}
+
+void prepare_level(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& pj, const LevelPlan& plan, int k,
+                   const std::string& source, char side, LevelCut& c)
 {
     const TilingSettings& s = run.settings;
     int w = plan.level_size[k].width, h = plan.level_size[k].height, t = plan.tilesize;
-    if (source == tiles) {
-        if (!s.quiet) say("   making image: %s\r", file_name_part(tiles).c_str());
-        return true;
-    }
-    progress_clear(run.progress);
+    c.tiles = level_tile_template(s, pj, plan, k, side);
+    c.line = &run.progress;
+    c.in_place = source == c.tiles;
     char label[2048];
     std::snprintf(label, sizeof label, "   level %d - %dx%d - %s %dx%d (%d) -", plan.levels - k, w, h,
-                  file_name_part(tiles).c_str(), ceil_div(w, t), ceil_div(h, t), ceil_div(w, t) * ceil_div(h, t));
-    progress_set_label(run.progress, label);
-    CutJob job;
+                  file_name_part(c.tiles).c_str(), ceil_div(w, t), ceil_div(h, t), ceil_div(w, t) * ceil_div(h, t));
+    c.label = label;
+    CutJob& job = c.job;
     job.quiet = s.quiet;
     job.display_level = 1;
     job.input_path = source;
-    job.output_pattern = tiles;
+    job.output_pattern = c.tiles;
     job.tile_width = t;
     job.first_index = s.indexbase;
-    if (w != source_w || h != source_h) {
+    if (w != pano.width || h != pano.height) {
         job.resize = true;
         job.output_width = w;
         job.output_height = h;
@@ -75,29 +91,65 @@ bool cut_level(TilerRun& run, const PanoramaInput& pano, const LevelPlan& plan, 
     job.jpeg_optimize = s.jpegoptimize;
     job.jpeg_progressive = s.jpegprogressive;
     cut_set_filter(job, s.filter.c_str());
-    attach_cut_hooks(job, run.progress);
-    return cut_image(job);
+    job.user = &c;
+    job.start_hook = start_level_report;
+    job.start2_hook = [](void* u, int n) { progress_next_step(*static_cast<LevelCut*>(u)->line, n); };
+    job.row_hook = [](void* u, int done, int total) { progress_update(*static_cast<LevelCut*>(u)->line, done, total); };
+}
+
+// Cuts every level of one source in a single pass. The largest level reports live; the others
+// report later through report_level, in the order a level-by-level cut would have printed.
+bool cut_source(TilerRun& run, std::vector<LevelCut*>& cuts)
+{
+    std::vector<CutJob> jobs;
+    std::vector<LevelCut*> cutting;
+    for (LevelCut* c : cuts) {
+        if (c->in_place) continue;
+        c->job.deferred_report = !jobs.empty();
+        jobs.push_back(c->job);
+        cutting.push_back(c);
+    }
+    if (!cuts.empty() && cuts[0]->in_place && !run.settings.quiet)
+        say("   making image: %s\r", file_name_part(cuts[0]->tiles).c_str());
+    if (jobs.empty()) return true;
+    if (!cut_levels(jobs.data(), int(jobs.size()))) return false;
+    for (size_t i = 0; i < jobs.size(); ++i) cutting[i]->job = jobs[i];
+    return true;
+}
+
+void report_level(TilerRun& run, LevelCut& c)
+{
+    if (c.in_place) {
+        if (!run.settings.quiet) say("   making image: %s\r", file_name_part(c.tiles).c_str());
+        return;
+    }
+    cut_report(c.job);
 }
 
 // Every level, largest first; for cubes each side, with the level-0 side images along the way.
 bool make_levels(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job, const LevelPlan& plan,
                  RgbaImage preview_faces[6])
 {
-    const TilingSettings& s = run.settings;
-    for (int k = 0; k < plan.levels; ++k) {
-        if (pano.type != pano_cube) {
-            if (!cut_level(run, pano, plan, k, pano.file, level_tile_template(s, job, plan, k, side_none), pano.width,
-                           pano.height))
-                return false;
-            if (k == 0 && !make_panorama_thumbnail(run, pano, job)) return false;
-            continue;
+    int sides = pano.type == pano_cube ? 6 : 1;
+    std::vector<LevelCut> cuts(size_t(plan.levels) * size_t(sides));
+    auto at = [&](int k, int side) -> LevelCut& { return cuts[size_t(k) * size_t(sides) + size_t(side)]; };
+    for (int side = 0; side < sides; ++side) {
+        const std::string& source = pano.type == pano_cube ? pano.faces[side] : pano.file;
+        char letter = pano.type == pano_cube ? cube_side_letters[side] : side_none;
+        std::vector<LevelCut*> of_source;
+        for (int k = 0; k < plan.levels; ++k) {
+            prepare_level(run, pano, job, plan, k, source, letter, at(k, side));
+            of_source.push_back(&at(k, side));
         }
-        for (int side = 0; side < 6; ++side) {
-            std::string tiles = level_tile_template(s, job, plan, k, cube_side_letters[side]);
-            if (!cut_level(run, pano, plan, k, pano.faces[side], tiles, pano.width, pano.height)) return false;
-            if (k == 0 && !make_face_images(run, pano, job, side, preview_faces)) return false;
+        if (!cut_source(run, of_source)) return false;
+        if (pano.type == pano_cube) {
+            if (!make_face_images(run, pano, job, side, preview_faces)) return false;
+        } else if (!make_panorama_thumbnail(run, pano, job)) {
+            return false;
         }
     }
+    for (int k = 1; k < plan.levels; ++k)
+        for (int side = 0; side < sides; ++side) report_level(run, at(k, side));
     return true;
 }
 

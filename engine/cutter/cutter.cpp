@@ -235,6 +235,153 @@ double centre_offset(int index, int count)
     return count > 1 ? (index - (count - 1) / 2.0) / count : 0.0;
 }
 
+// One level being cut: takes input rows as they come and writes the rows of its tile grid.
+class LevelSink {
+public:
+    LevelSink(CutJob& job, const InputRows& input) : job_(job), input_(input) {}
+
+    // Output format, size and resizer; prints the output description. False after reporting.
+    bool prepare()
+    {
+        options_ = writer_options(job_);
+        std::string first_name = expand_tile_name(job_.output_pattern, job_.first_index, job_.first_index, false);
+        out_format_ = output_color_format(input_.format(), job_, first_name);
+        output_size(job_, input_.width(), input_.height(), out_w_, out_h_);
+        if (out_w_ < 1 || out_h_ < 1) return false;
+        if (job_.resize) {
+            resizer_.reset(
+                resizer_create(out_w_, out_h_, input_.width(), input_.height(), out_format_, job_.filter, job_.wrap));
+            if (!resizer_) {
+                if (!job_.quiet) say("ERROR: unknown resampling filter %d\n", job_.filter);
+                return false;
+            }
+        }
+        columns_ = (out_w_ + job_.tile_width - 1) / job_.tile_width;
+        rows_ = (out_h_ + job_.tile_height - 1) / job_.tile_height;
+        out_pixel_ = size_t(bytes_per_pixel(out_format_));
+        converted_.resize(std::max(size_t(out_w_) * out_pixel_, input_.row_bytes()));
+        produced_.resize(size_t(out_w_) * out_pixel_);
+        return true;
+    }
+
+    std::string output_description() const
+    {
+        char head[4096];
+        if (columns_ * rows_ == 1)
+            std::snprintf(head, sizeof head, "outputimage: %s - %dx%d - ", job_.output_pattern.c_str(), out_w_, out_h_);
+        else
+            std::snprintf(head, sizeof head, "outputtiles: %s - %dx%d (%d) tiles - ", job_.output_pattern.c_str(),
+                          columns_, rows_, columns_ * rows_);
+        return std::string(head) + color_format_name(out_format_) +
+               (columns_ * rows_ == 1 ? "making image...\n" : "making tiles...\n");
+    }
+
+    // Takes the next input row. False when an output file could not be written (reported).
+    bool push(const uint8_t* input_row)
+    {
+        if (done()) return true;
+        const uint8_t* row = input_row;
+        if (out_format_ != input_.format()) {
+            std::memcpy(converted_.data(), input_row, input_.row_bytes());
+            convert_row(converted_.data(), input_.width(), input_.format(), out_format_);
+            row = converted_.data();
+        }
+        if (!resizer_) return emit(row);
+        if (!resizer_feed(resizer_.get(), row, produced_.data())) return true;
+        do {
+            if (!emit(produced_.data())) return false;
+        } while (!done() && resizer_feed(resizer_.get(), nullptr, produced_.data()));
+        return true;
+    }
+
+    bool done() const { return rows_done_ >= out_h_; }
+    int output_height() const { return out_h_; }
+    // With live hooks the row hook follows the rows; otherwise the run replays them afterwards.
+    bool live_hooks = true;
+
+private:
+    bool open_tile_row()
+    {
+        int r = rows_done_ / job_.tile_height;
+        band_ = std::min(job_.tile_height, out_h_ - r * job_.tile_height);
+        tiles_.clear();
+        names_.clear();
+        for (int c = 0; c < columns_; ++c) {
+            std::string name = expand_tile_name(job_.output_pattern, c + job_.first_index, r + job_.first_index, false);
+            if (job_.tile_hook)
+                job_.tile_hook(job_.user, name.c_str(), centre_offset(c, columns_), centre_offset(r, rows_));
+            make_parent_folders(name);
+            int width = std::min(job_.tile_width, out_w_ - c * job_.tile_width);
+            tiles_.emplace_back(create_image_file(name, 0, width, band_, ColorFormat(out_format_), &options_));
+            names_.push_back(name);
+            if (!tiles_.back()) {
+                if (!job_.quiet) say("ERROR: unable to create file %s\n", name.c_str());
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool emit(const uint8_t* row)
+    {
+        if (rows_done_ % job_.tile_height == 0 && !open_tile_row()) return false;
+        // Each tile takes its slice straight from the row: writers never change 8-bit rows.
+        uint8_t* line = const_cast<uint8_t*>(row);
+        for (int c = 0; c < columns_; ++c)
+            write_image_line(tiles_[size_t(c)].get(), line + size_t(c) * job_.tile_width * out_pixel_);
+        ++rows_done_;
+        if (live_hooks && !job_.quiet && job_.row_hook) job_.row_hook(job_.user, rows_done_, out_h_);
+        if (rows_done_ % job_.tile_height != 0 && rows_done_ != out_h_) return true;
+        for (size_t c = 0; c < tiles_.size(); ++c) {
+            if (close_image_file(tiles_[c].release())) continue;
+            if (!job_.quiet) say("ERROR: unable to create file %s\n", names_[c].c_str());
+            return false;
+        }
+        tiles_.clear();
+        return true;
+    }
+
+    CutJob& job_;
+    const InputRows& input_;
+    ImageFileOptions options_;
+    int out_format_ = 0, out_w_ = 0, out_h_ = 0, columns_ = 0, rows_ = 0, band_ = 0;
+    size_t out_pixel_ = 0;
+    ResizerPtr resizer_;
+    std::vector<uint8_t> converted_, produced_;
+    std::vector<FilePtr> tiles_;
+    std::vector<std::string> names_;
+    int rows_done_ = 0;
+};
+
+bool check_job(CutJob& job)
+{
+    if (job.tile_height == 0) job.tile_height = job.tile_width;
+    return job.tile_width >= 1 && job.tile_height >= 1;
+}
+
+void call_start_hooks(const CutJob& job)
+{
+    if (job.start_hook) job.start_hook(job.user, 1, 0);
+    if (job.start2_hook) job.start2_hook(job.user, 1);
+}
+
+std::string input_description(const CutJob& job, const InputRows& input)
+{
+    char head[4096];
+    if (job.tiled_input)
+        std::snprintf(head, sizeof head, "inputtiles:  %s - %dx%d tiles - ", job.input_path.c_str(), input.columns(),
+                      input.rows());
+    else
+        std::snprintf(head, sizeof head, "inputimage:  %s - %dx%d - ", job.input_path.c_str(), input.width(),
+                      input.height());
+    return std::string(head) + color_format_name(input.format());
+}
+
+bool describes(const CutJob& job)
+{
+    return !job.quiet && job.display_level == 0;
+}
+
 }  // namespace
 
 int cut_set_filter(CutJob& job, const char* name)
@@ -244,121 +391,71 @@ int cut_set_filter(CutJob& job, const char* name)
     return code;
 }
 
+bool cut_levels(CutJob* jobs, int count)
+{
+    if (count < 1) return true;
+    CutJob& first = jobs[0];
+    call_start_hooks(first);
+    for (int i = 0; i < count; ++i)
+        if (!check_job(jobs[i])) return false;
+    if (first.tiled_input && (first.input_tile_width < 1 || first.input_tile_height < 1 || first.input_width < 1 ||
+                              first.input_height < 1)) {
+        if (!first.quiet) {
+            if (first.input_tile_width == first.input_tile_height)
+                say("ERROR: tiled input - invalid or bad arguments: imagesize=%dx%d tilesize=%d\n", first.input_width,
+                    first.input_height, first.input_tile_width);
+            else
+                say("ERROR: tiled input - invalid or bad arguments: imagesize=%dx%d tilesize=%dx%d\n",
+                    first.input_width, first.input_height, first.input_tile_width, first.input_tile_height);
+        }
+        return false;
+    }
+    InputRows input(first);
+    if (!input.open()) return false;
+    if (describes(first)) say("%s", input_description(first, input).c_str());
+    if (bytes_per_pixel(input.format()) == 0 || input.format() == color_unsupported) {
+        if (!first.quiet) say("ERROR: unsupported color format! (only 8bit GRAY,RGB or RGBA)\n");
+        return false;
+    }
+
+    std::vector<std::unique_ptr<LevelSink>> sinks;
+    for (int i = 0; i < count; ++i) {
+        sinks.push_back(std::make_unique<LevelSink>(jobs[i], input));
+        sinks.back()->live_hooks = i == 0;
+    }
+    if (!sinks[0]->prepare()) return false;
+    if (describes(first)) say("%s", sinks[0]->output_description().c_str());
+    for (int i = 1; i < count; ++i)
+        if (!sinks[size_t(i)]->prepare()) return false;
+
+    // One pass over the input feeds every level; memory stays at a row per level plus the rings.
+    std::vector<uint8_t> row(input.row_bytes());
+    for (int y = 0; y < input.height(); ++y) {
+        input.read(row.data());
+        for (auto& sink : sinks)
+            if (!sink->push(row.data())) return false;
+    }
+    if (!first.quiet && first.row_hook) first.row_hook(first.user, 1, 1);
+
+    // The other levels report as if they had been cut one after the other.
+    for (int i = 1; i < count; ++i) {
+        jobs[i].pending_description = input_description(jobs[i], input) + sinks[size_t(i)]->output_description();
+        jobs[i].pending_rows = sinks[size_t(i)]->output_height();
+        if (!jobs[i].deferred_report) cut_report(jobs[i]);
+    }
+    return true;
+}
+
+void cut_report(CutJob& job)
+{
+    call_start_hooks(job);
+    if (describes(job)) say("%s", job.pending_description.c_str());
+    if (job.quiet || !job.row_hook) return;
+    for (int r = 1; r <= job.pending_rows; ++r) job.row_hook(job.user, r, job.pending_rows);
+    job.row_hook(job.user, 1, 1);
+}
+
 bool cut_image(CutJob& job)
 {
-    if (job.start_hook) job.start_hook(job.user, 1, 0);
-    if (job.start2_hook) job.start2_hook(job.user, 1);
-    if (job.tile_height == 0) job.tile_height = job.tile_width;
-    if (job.tile_width < 1 || job.tile_height < 1) return false;
-
-    if (job.tiled_input &&
-        (job.input_tile_width < 1 || job.input_tile_height < 1 || job.input_width < 1 || job.input_height < 1)) {
-        if (!job.quiet) {
-            if (job.input_tile_width == job.input_tile_height)
-                say("ERROR: tiled input - invalid or bad arguments: imagesize=%dx%d tilesize=%d\n", job.input_width,
-                    job.input_height, job.input_tile_width);
-            else
-                say("ERROR: tiled input - invalid or bad arguments: imagesize=%dx%d tilesize=%dx%d\n", job.input_width,
-                    job.input_height, job.input_tile_width, job.input_tile_height);
-        }
-        return false;
-    }
-    InputRows input(job);
-    if (!input.open()) return false;
-    bool describe = !job.quiet && job.display_level == 0;
-    if (describe) {
-        if (job.tiled_input)
-            say("inputtiles:  %s - %dx%d tiles - ", job.input_path.c_str(), input.columns(), input.rows());
-        else
-            say("inputimage:  %s - %dx%d - ", job.input_path.c_str(), input.width(), input.height());
-        say("%s", color_format_name(input.format()));
-    }
-    if (bytes_per_pixel(input.format()) == 0 || input.format() == color_unsupported) {
-        if (!job.quiet) say("ERROR: unsupported color format! (only 8bit GRAY,RGB or RGBA)\n");
-        return false;
-    }
-
-    ImageFileOptions options = writer_options(job);
-    std::string first_name = expand_tile_name(job.output_pattern, job.first_index, job.first_index, false);
-    int out_format = output_color_format(input.format(), job, first_name);
-    int out_w, out_h;
-    output_size(job, input.width(), input.height(), out_w, out_h);
-    if (out_w < 1 || out_h < 1) return false;
-
-    ResizerPtr resizer;
-    if (job.resize) {
-        resizer.reset(resizer_create(out_w, out_h, input.width(), input.height(), out_format, job.filter, job.wrap));
-        if (!resizer) {
-            if (!job.quiet) say("ERROR: unknown resampling filter %d\n", job.filter);
-            return false;
-        }
-    }
-
-    int columns = (out_w + job.tile_width - 1) / job.tile_width;
-    int rows = (out_h + job.tile_height - 1) / job.tile_height;
-    if (describe) {
-        if (columns * rows == 1)
-            say("outputimage: %s - %dx%d - ", job.output_pattern.c_str(), out_w, out_h);
-        else
-            say("outputtiles: %s - %dx%d (%d) tiles - ", job.output_pattern.c_str(), columns, rows, columns * rows);
-        say("%s%s", color_format_name(out_format), columns * rows == 1 ? "making image...\n" : "making tiles...\n");
-    }
-
-    size_t out_pixel = size_t(bytes_per_pixel(out_format));
-    std::vector<uint8_t> row(std::max(size_t(out_w) * out_pixel, input.row_bytes()));
-    std::vector<uint8_t> produced(size_t(out_w) * out_pixel);
-    int rows_done = 0;
-    int rows_read = 0;
-    auto read_converted = [&] {
-        if (rows_read++ < input.height()) input.read(row.data());
-        convert_row(row.data(), input.width(), input.format(), out_format);
-    };
-    // The next output row: without resize the converted input row, with resize the resizer's
-    // (asked first without input, fed a new input row only when it wants one).
-    auto next_output_row = [&]() -> uint8_t* {
-        if (!resizer) {
-            read_converted();
-            return row.data();
-        }
-        while (!resizer_feed(resizer.get(), nullptr, produced.data()) && rows_read <= input.height()) {
-            read_converted();
-            if (resizer_feed(resizer.get(), row.data(), produced.data())) break;
-        }
-        return produced.data();
-    };
-
-    std::vector<FilePtr> tiles;
-    std::vector<std::string> names;
-    for (int r = 0; r < rows; ++r) {
-        int band = std::min(job.tile_height, out_h - r * job.tile_height);
-        tiles.clear();
-        names.clear();
-        for (int c = 0; c < columns; ++c) {
-            std::string name = expand_tile_name(job.output_pattern, c + job.first_index, r + job.first_index, false);
-            if (job.tile_hook) job.tile_hook(job.user, name.c_str(), centre_offset(c, columns), centre_offset(r, rows));
-            make_parent_folders(name);
-            int width = std::min(job.tile_width, out_w - c * job.tile_width);
-            tiles.emplace_back(create_image_file(name, 0, width, band, ColorFormat(out_format), &options));
-            names.push_back(name);
-            if (!tiles.back()) {
-                if (!job.quiet) say("ERROR: unable to create file %s\n", name.c_str());
-                return false;
-            }
-        }
-        for (int y = 0; y < band; ++y) {
-            uint8_t* line = next_output_row();
-            // Each tile takes its slice straight from the row: 8-bit rows are never changed by writers.
-            for (int c = 0; c < columns; ++c)
-                write_image_line(tiles[size_t(c)].get(), line + size_t(c) * job.tile_width * out_pixel);
-            ++rows_done;
-            if (!job.quiet && job.row_hook) job.row_hook(job.user, rows_done, out_h);
-        }
-        for (size_t c = 0; c < tiles.size(); ++c) {
-            if (close_image_file(tiles[c].release())) continue;
-            if (!job.quiet) say("ERROR: unable to create file %s\n", names[c].c_str());
-            return false;
-        }
-    }
-    if (!job.quiet && job.row_hook) job.row_hook(job.user, 1, 1);
-    return true;
+    return cut_levels(&job, 1);
 }

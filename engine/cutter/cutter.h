@@ -39,10 +39,25 @@ struct CutJob {
     void (*row_hook)(void* user, int done, int total) = nullptr;                    // after every output row
     void (*tile_hook)(void* user, const char* path, double h, double v) = nullptr;  // before each tile
     void* user = nullptr;
+
+    // With cut_levels: report this job only when cut_report is called (the caller keeps the order).
+    bool deferred_report = false;
+    // Filled by a cut that reports later: the description lines it would have printed.
+    std::string pending_description;
+    int pending_rows = 0;
 };
 
 // Sets the job's filter by name; returns the code, or -1 (filter unchanged) when unknown.
 int cut_set_filter(CutJob& job, const char* name);
+
+// Cuts one input into several levels in a single pass over the input rows: jobs[0] describes the
+// input for all of them (path, tiled-input fields). Outputs are byte-identical to cutting each job
+// alone; hooks of jobs after the first report once the pass is done, as if cut one after another.
+// False as cut_image; on failure later levels may be incomplete.
+bool cut_levels(CutJob* jobs, int count);
+
+// Reports a job cut with deferred_report as if it were cut now: start hooks, description, row hooks.
+void cut_report(CutJob& job);
 
 // Cuts the input into tiles. False on bad sizes, an input that cannot be opened or has an
 // unsupported colour format, an unknown filter code with resize, or an output file that cannot be

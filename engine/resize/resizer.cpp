@@ -63,6 +63,11 @@ struct Resizer {
     int consumed = 0;
     int next_out = 0;
     std::vector<lanes4> padded;  // one source row widened to four 32-bit lanes a pixel, padded
+    // The 8-bit colour path: weights split into 16-bit high and low parts for multiply-add pairs.
+    bool byte_path = false;
+    int chunks = 0;                  // taps in groups of four
+    std::vector<int16_t> split;      // per output pixel and chunk: 16 high then 16 low weights
+    std::vector<uint8_t> bytes_row;  // the source row with wrap or zero padding (and slack)
 
     size_t row_bytes() const { return size_t(out_w) * channels * bytes; }
     uint8_t* ring_row(int src_index) { return &ring[size_t(src_index % capacity) * row_bytes()]; }
@@ -239,10 +244,90 @@ void vertical(Resizer& r, int out_row, T* dst)
     vertical_taps(rows, weights, taps, size_t(r.out_w) * r.channels, r.shift, r.max_value, dst);
 }
 
+// 8-bit RGB or RGBA rows straight from bytes: four taps at a time, the pixels of the taps spread
+// into 16-bit pairs (tap k, tap k+1) per channel so that one multiply-add handles two taps. Each
+// weight w is split as (w >> 12) * 4096 + (w & 4095): both halves fit 16 bits, and the two sums
+// recombine to exactly the 32-bit sum of w * sample.
+__attribute__((target("avx2"))) void horizontal_bytes_avx2(const uint8_t* padded, const int32_t* firsts,
+                                                           const int16_t* split, int chunks, int out_w, int channels,
+                                                           uint8_t* dst)
+{
+    const __m128i spread = channels == 3 ? _mm_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1)
+                                         : _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m128i half = _mm_set1_epi32(1 << 19);
+    const int step = 4 * channels;
+    for (int x = 0; x < out_w; ++x) {
+        const uint8_t* s = padded + size_t(firsts[x]) * channels;
+        const int16_t* w = split + size_t(x) * chunks * 32;
+        __m256i high = _mm256_setzero_si256(), low = _mm256_setzero_si256();
+        for (int c = 0; c < chunks; ++c, s += step, w += 32) {
+            __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            __m256i px = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(raw, spread));
+            high =
+                _mm256_add_epi32(high, _mm256_madd_epi16(px, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w))));
+            low = _mm256_add_epi32(low,
+                                   _mm256_madd_epi16(px, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 16))));
+        }
+        __m128i h = _mm_add_epi32(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+        __m128i l = _mm_add_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+        __m128i sum = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(h, 12), l), half), 20);
+        __m128i packed = _mm_packus_epi16(_mm_packs_epi32(sum, sum), _mm_setzero_si128());
+        uint32_t pixel = uint32_t(_mm_cvtsi128_si32(packed));
+        std::memcpy(dst + size_t(x) * channels, &pixel, size_t(channels));
+    }
+}
+
+// Lays out the split weights of the byte path: per chunk of four taps, the 16 lanes of the high
+// halves (pairs of taps, repeated per channel, zero in the unused fourth lane of RGB), then the low.
+void prepare_byte_path(Resizer& r)
+{
+    const Taps& h = r.h;
+    r.chunks = (h.count + 3) / 4;
+    r.split.assign(size_t(r.out_w) * r.chunks * 32, 0);
+    for (int x = 0; x < r.out_w; ++x) {
+        for (int c = 0; c < r.chunks; ++c) {
+            int16_t* out = &r.split[(size_t(x) * r.chunks + c) * 32];
+            for (int pair = 0; pair < 2; ++pair) {
+                for (int t = 0; t < 2; ++t) {
+                    int k = c * 4 + pair * 2 + t;
+                    int32_t w = k < h.count ? h.weights[size_t(x) * h.count + k] : 0;
+                    for (int ch = 0; ch < r.channels; ++ch) {
+                        out[pair * 8 + ch * 2 + t] = int16_t(w >> 12);
+                        out[16 + pair * 8 + ch * 2 + t] = int16_t(w & 4095);
+                    }
+                }
+            }
+        }
+    }
+    // Chunks may read one group of taps past the last one used, and a 16-byte load past that.
+    r.bytes_row.assign(size_t(h.pad_left + r.src_w + h.pad_right + 4 * r.chunks + 8) * r.channels, 0);
+    r.byte_path = true;
+}
+
+void horizontal_bytes(Resizer& r, const uint8_t* src, uint8_t* dst)
+{
+    const Taps& h = r.h;
+    int c = r.channels, w = r.src_w;
+    uint8_t* p = r.bytes_row.data();
+    std::memcpy(p + size_t(h.pad_left) * c, src, size_t(w) * c);
+    for (int x = 0; x < h.pad_left; ++x) {
+        int s = x - h.pad_left;
+        if (r.wrap) std::memcpy(p + size_t(x) * c, src + size_t(((s % w) + w) % w) * c, size_t(c));
+    }
+    for (int x = 0; x < h.pad_right; ++x) {
+        if (r.wrap) std::memcpy(p + size_t(h.pad_left + w + x) * c, src + size_t((w + x) % w) * c, size_t(c));
+    }
+    horizontal_bytes_avx2(p + size_t(h.pad_left) * c, h.first.data(), r.split.data(), r.chunks, r.out_w, c, dst);
+}
+
 void filter_row(Resizer& r, const void* src, void* dst)
 {
     if (r.src_w == r.out_w) {
         std::memcpy(dst, src, r.row_bytes());
+        return;
+    }
+    if (r.byte_path) {
+        horizontal_bytes(r, static_cast<const uint8_t*>(src), static_cast<uint8_t*>(dst));
         return;
     }
     if (r.bytes == 1) {
@@ -327,7 +412,10 @@ Resizer* resizer_create(int out_width, int out_height, int src_width, int src_he
     if (support <= 0.5) support = 0.500001;
     r->capacity = std::max(int(2 * support + 3), 1);
     r->ring.resize(size_t(r->capacity) * r->row_bytes());
-    r->padded.resize(size_t(r->h.pad_left + src_width + r->h.pad_right));
+    if (bytes == 1 && channels >= 3 && has_avx2 && src_width != out_width)
+        prepare_byte_path(*r);
+    else
+        r->padded.resize(size_t(r->h.pad_left + src_width + r->h.pad_right));
 
     return r.release();
 }

@@ -148,3 +148,76 @@ TEST(Resizer, ExactRowCountAndResetAndInPlace)
     }
     EXPECT_EQ(produced, 6);
 }
+
+namespace {
+
+// The two passes exactly as specified, without any shortcut: the reference the fast paths match.
+template <typename T>
+std::vector<std::vector<T>> reference(const std::vector<std::vector<T>>& src, int sw, int sh, int ow, int oh, int ch,
+                                      int code, bool wrap)
+{
+    const FilterEntry& f = *filter_by_code(code);
+    int shift = sizeof(T) == 1 ? 20 : 14;
+    int64_t max = sizeof(T) == 1 ? 255 : 65535;
+    auto rc = [&](int64_t sum) {
+        int64_t v = (sum + (int64_t(1) << (shift - 1))) >> shift;
+        return T(v < 0 ? 0 : v > max ? max : v);
+    };
+    auto hc = make_contributions(ow, sw, f, wrap, int32_t(1) << shift);
+    auto vc = make_contributions(oh, sh, f, false, int32_t(1) << shift);
+    std::vector<std::vector<T>> rows(size_t(sh), std::vector<T>(size_t(ow) * ch));
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < ow; ++x)
+            for (int c = 0; c < ch; ++c) {
+                if (sw == ow) {
+                    rows[size_t(y)][size_t(x) * ch + c] = src[size_t(y)][size_t(x) * ch + c];
+                    continue;
+                }
+                int64_t sum = 0;
+                const Contribution& k = hc[size_t(x)];
+                for (int j = k.first; j < k.end; ++j)
+                    sum +=
+                        int64_t(k.weights[size_t(j - k.first)]) * src[size_t(y)][size_t(((j % sw) + sw) % sw) * ch + c];
+                rows[size_t(y)][size_t(x) * ch + c] = rc(sum);
+            }
+    std::vector<std::vector<T>> out(size_t(oh), std::vector<T>(size_t(ow) * ch));
+    for (int y = 0; y < oh; ++y)
+        for (size_t i = 0; i < out[0].size(); ++i) {
+            int64_t sum = 0;
+            const Contribution& k = vc[size_t(y)];
+            for (int j = k.first; j < k.end; ++j) sum += int64_t(k.weights[size_t(j - k.first)]) * rows[size_t(j)][i];
+            out[size_t(y)][i] = rc(sum);
+        }
+    return out;
+}
+
+}  // namespace
+
+TEST(Resizer, MatchesThePlainArithmeticBitForBit)
+{
+    uint32_t seed = 7;
+    auto noise = [&] { return (seed = seed * 1664525u + 1013904223u) >> 16; };
+    const int sizes[][4] = {{97, 41, 23, 17}, {64, 32, 640, 320}, {33, 12, 31, 40}, {1000, 20, 61, 7}, {5, 5, 9, 9}};
+    for (int code : all_filters)
+        for (bool wrap : {false, true})
+            for (const auto& sz : sizes)
+                for (int format : {1, 2, 3, 5, 6}) {
+                    int ch = format == 1 ? 1 : format == 2 || format == 5 ? 3 : 4;
+                    bool wide = format >= 5;
+                    std::vector<std::vector<uint8_t>> b(size_t(sz[1]), std::vector<uint8_t>(size_t(sz[0]) * ch));
+                    std::vector<std::vector<uint16_t>> w(size_t(sz[1]), std::vector<uint16_t>(size_t(sz[0]) * ch));
+                    for (auto& row : b)
+                        for (auto& v : row) v = uint8_t(noise() & 1 ? 0 : noise());
+                    for (auto& row : w)
+                        for (auto& v : row) v = uint16_t(noise() & 1 ? 65535 : noise());
+                    ResizerPtr r(resizer_create(sz[2], sz[3], sz[0], sz[1], format, code, wrap));
+                    ASSERT_TRUE(r);
+                    if (wide)
+                        ASSERT_EQ(run(r.get(), w, sz[2], ch), reference(w, sz[0], sz[1], sz[2], sz[3], ch, code, wrap))
+                            << code << " " << format;
+                    else
+                        ASSERT_EQ(run(r.get(), b, sz[2], ch), reference(b, sz[0], sz[1], sz[2], sz[3], ch, code, wrap))
+                            << "filter " << code << " format " << format << " wrap " << wrap << " " << sz[0] << "->"
+                            << sz[2];
+                }
+}
