@@ -1,4 +1,5 @@
 #include "engine/cutter/cutter.h"
+#include "engine/imagefile/imagefile.h"
 #include "tilemill/documents.h"
 #include "tilemill/paths.h"
 #include "tilemill/progresshooks.h"
@@ -97,22 +98,24 @@ void prepare_level(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& 
     job.row_hook = [](void* u, int done, int total) { progress_update(*static_cast<LevelCut*>(u)->line, done, total); };
 }
 
-// Cuts every level of one source in a single pass. The largest level reports live; the others
-// report later through report_level, in the order a level-by-level cut would have printed.
-bool cut_source(TilerRun& run, std::vector<LevelCut*>& cuts)
+// Cuts every level of one source in a single pass. The largest level reports live unless
+// `defer_all`; the others report later through report_level, in the order a level-by-level cut
+// would have printed. Observers see every source row on the way.
+bool cut_source(TilerRun& run, std::vector<LevelCut*>& cuts, bool defer_all = false,
+                const std::vector<CutObserver>& observers = {})
 {
     std::vector<CutJob> jobs;
     std::vector<LevelCut*> cutting;
     for (LevelCut* c : cuts) {
         if (c->in_place) continue;
-        c->job.deferred_report = !jobs.empty();
+        c->job.deferred_report = defer_all || !jobs.empty();
         jobs.push_back(c->job);
         cutting.push_back(c);
     }
-    if (!cuts.empty() && cuts[0]->in_place && !run.settings.quiet)
+    if (!defer_all && !cuts.empty() && cuts[0]->in_place && !run.settings.quiet)
         say("   making image: %s\r", file_name_part(cuts[0]->tiles).c_str());
     if (jobs.empty()) return true;
-    if (!cut_levels(jobs.data(), int(jobs.size()))) return false;
+    if (!cut_levels(jobs.data(), int(jobs.size()), observers.data(), int(observers.size()))) return false;
     for (size_t i = 0; i < jobs.size(); ++i) cutting[i]->job = jobs[i];
     return true;
 }
@@ -126,6 +129,66 @@ void report_level(TilerRun& run, LevelCut& c)
     cut_report(c.job);
 }
 
+CutObserver observer_of(ScaledLoader& loader)
+{
+    CutObserver o;
+    o.user = &loader;
+    o.begin = [](void* u, int w, int h, int format) { static_cast<ScaledLoader*>(u)->begin(w, h, format); };
+    o.row = [](void* u, const unsigned char* row, int y) { static_cast<ScaledLoader*>(u)->row(row, y); };
+    return o;
+}
+
+// Whether the preview and thumbnail can take their rows from the level pass: a single input file
+// in a colour format they read.
+bool can_share_pass(const TilingSettings& s, const PanoramaInput& pano)
+{
+    if (s.intilesize.width > 0) return false;
+    ImageFile* f = open_image_file(pano.file);
+    if (!f) return false;
+    ColorFormat format = f->color_format;
+    close_image_file(f);
+    return format == color_rgb8 || format == color_rgba8 || format == color_rgb16 || format == color_rgba16;
+}
+
+// A panorama that is not a cube: the preview, every level and the thumbnail in one pass over the
+// source, reported in the order preview, largest level, thumbnail, other levels.
+bool make_panorama_levels(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job, std::vector<LevelCut>& cuts)
+{
+    const TilingSettings& s = run.settings;
+    bool preview = s.preview && !s.frames;
+    bool thumb = s.makethumb && !s.frames && !job.thumb_path.empty();
+    std::vector<LevelCut*> all;
+    for (LevelCut& c : cuts) all.push_back(&c);
+    if (!(preview || thumb) || !can_share_pass(s, pano)) {
+        if (preview && !make_panorama_preview(run, pano, job)) return false;
+        if (!cut_source(run, all)) return false;
+        return make_panorama_thumbnail(run, pano, job);
+    }
+    int w, h;
+    panorama_preview_size(run, pano, w, h);
+    ScaledLoader preview_loader(w, h);
+    thumbnail_load_size(run, pano, w, h);
+    ScaledLoader thumb_loader(w, h);
+    std::vector<CutObserver> observers;
+    if (preview) {
+        start_preview_report(run);
+        preview_loader.live = &run.progress;
+        observers.push_back(observer_of(preview_loader));
+    }
+    if (thumb) observers.push_back(observer_of(thumb_loader));
+    if (!cut_source(run, all, preview, observers)) return false;
+    if (preview) {
+        if (!finish_panorama_preview(run, pano, job, std::move(preview_loader.image))) return false;
+        report_level(run, cuts[0]);
+    }
+    if (thumbnail_wanted(run, job)) {
+        start_thumbnail_report(run, job);
+        thumb_loader.replay_progress(run.progress);
+        if (!finish_panorama_thumbnail(run, job, thumb_loader.image)) return false;
+    }
+    return true;
+}
+
 // Every level, largest first; for cubes each side, with the level-0 side images along the way.
 bool make_levels(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job, const LevelPlan& plan,
                  RgbaImage preview_faces[6])
@@ -136,16 +199,16 @@ bool make_levels(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& jo
     for (int side = 0; side < sides; ++side) {
         const std::string& source = pano.type == pano_cube ? pano.faces[side] : pano.file;
         char letter = pano.type == pano_cube ? cube_side_letters[side] : side_none;
-        std::vector<LevelCut*> of_source;
-        for (int k = 0; k < plan.levels; ++k) {
-            prepare_level(run, pano, job, plan, k, source, letter, at(k, side));
-            of_source.push_back(&at(k, side));
-        }
-        if (!cut_source(run, of_source)) return false;
-        if (pano.type == pano_cube) {
+        for (int k = 0; k < plan.levels; ++k) prepare_level(run, pano, job, plan, k, source, letter, at(k, side));
+    }
+    if (pano.type != pano_cube) {
+        if (!make_panorama_levels(run, pano, job, cuts)) return false;
+    } else {
+        for (int side = 0; side < sides; ++side) {
+            std::vector<LevelCut*> of_source;
+            for (int k = 0; k < plan.levels; ++k) of_source.push_back(&at(k, side));
+            if (!cut_source(run, of_source)) return false;
             if (!make_face_images(run, pano, job, side, preview_faces)) return false;
-        } else if (!make_panorama_thumbnail(run, pano, job)) {
-            return false;
         }
     }
     for (int k = 1; k < plan.levels; ++k)
@@ -180,7 +243,6 @@ bool make_panorama_outputs(TilerRun& run, PanoramaInput& pano, PanoramaJob& job)
     }
 
     bool with_preview = s.preview && !s.frames;
-    if (with_preview && pano.type != pano_cube && !make_panorama_preview(run, pano, job)) return false;
 
     PanoramaDocumentParts parts;
     parts.image = build_image_element(s, pano, job, plan, device_fragments(run, pano, job));

@@ -173,6 +173,35 @@ std::string cube_set_fragment(const TilerRun& run, const PanoramaJob& job, const
 
 }  // namespace
 
+bool ScaledLoader::begin(int src_width, int src_height, int format)
+{
+    format_ = format;
+    src_width_ = src_width;
+    src_height_ = src_height;
+    if (format != color_rgb8 && format != color_rgba8 && format != color_rgb16 && format != color_rgba16) return false;
+    resizer_.reset(resizer_create(width_, height_, src_width, src_height, color_rgba8, hanning_filter, true));
+    if (!resizer_) return false;
+    image = RgbaImage(width_, height_);
+    rgba_.resize(size_t(std::max(src_width, width_)) * 4);
+    produced_ = 0;
+    return true;
+}
+
+void ScaledLoader::row(const uint8_t* raw, int y)
+{
+    if (!resizer_) return;
+    to_rgba8(raw, src_width_, ColorFormat(format_), rgba_.data());
+    if (live) progress_update(*live, y + 1, src_height_);
+    if (produced_ >= height_ || !resizer_feed(resizer_.get(), rgba_.data(), image.row(produced_))) return;
+    ++produced_;
+    while (produced_ < height_ && resizer_feed(resizer_.get(), nullptr, image.row(produced_))) ++produced_;
+}
+
+void ScaledLoader::replay_progress(ProgressLine& line) const
+{
+    for (int y = 0; y < src_height_; ++y) progress_update(line, y + 1, src_height_);
+}
+
 bool load_scaled(TilerRun& run, const std::string& path, int width, int height, RgbaImage& out)
 {
     ImageFile* f = open_image_file(path);
@@ -180,30 +209,20 @@ bool load_scaled(TilerRun& run, const std::string& path, int width, int height, 
         say("ERROR: unable to open inputimage %s\n", path.c_str());
         return false;
     }
-    ColorFormat format = f->color_format;
-    if (format != color_rgb8 && format != color_rgba8 && format != color_rgb16 && format != color_rgba16) {
+    ScaledLoader loader(width, height);
+    loader.live = &run.progress;
+    if (!loader.begin(f->width, f->height, f->color_format)) {
         close_image_file(f);
         say("ERROR: unsupported color format! (only 8bit RGB or RGBA)\n");
         return false;
     }
-    ResizerPtr r(resizer_create(width, height, f->width, f->height, color_rgba8, hanning_filter, true));
-    if (!r) {
-        close_image_file(f);
-        return false;
-    }
-    out = RgbaImage(width, height);
     std::vector<uint8_t> raw(f->row_bytes);
-    std::vector<uint8_t> rgba(size_t(std::max(f->width, width)) * 4);
-    int produced = 0;
-    for (int y = 0; y < f->height && produced < height; ++y) {
+    for (int y = 0; y < f->height; ++y) {
         if (!read_image_line(f, raw.data())) std::fill(raw.begin(), raw.end(), 0);
-        to_rgba8(raw.data(), f->width, format, rgba.data());
-        progress_update(run.progress, y + 1, f->height);
-        if (!resizer_feed(r.get(), rgba.data(), out.row(produced))) continue;
-        ++produced;
-        while (produced < height && resizer_feed(r.get(), nullptr, out.row(produced))) ++produced;
+        loader.row(raw.data(), y);
     }
     close_image_file(f);
+    out = std::move(loader.image);
     return true;
 }
 
@@ -214,19 +233,14 @@ std::string preview_element(const TilerRun& run, const PanoramaInput&, const Pan
     return "<preview url=\"" + xml_url(s.previewpathxml, job.xml_path, job.preview_path) + "\" />";
 }
 
-bool make_panorama_preview(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job)
+void panorama_preview_size(const TilerRun& run, const PanoramaInput& pano, int& w, int& h)
 {
     const TilingSettings& s = run.settings;
-    if (!s.quiet) {
-        progress_clear(run.progress);
-        progress_set_label(run.progress, "   making preview image -");
-    }
-    RgbaImage image;
     if (pano.type == pano_sphere) {
-        if (!load_scaled(run, pano.file, s.previewspsize, s.previewspsize / 2, image)) return false;
-        return finish_preview(run, job, std::move(image), false, true, s.cspreview);
+        w = s.previewspsize;
+        h = s.previewspsize / 2;
+        return;
     }
-    int w, h;
     int longer = s.previewspsize;
     if (pano.width >= pano.height) {
         w = longer;
@@ -237,8 +251,30 @@ bool make_panorama_preview(TilerRun& run, const PanoramaInput& pano, const Panor
         w = int(1LL * pano.width * longer / pano.height);
         if (w < 16) w = 16, h = int(1LL * pano.height * 16 / pano.width);
     }
-    if (!load_scaled(run, pano.file, w, h, image)) return false;
+}
+
+void start_preview_report(TilerRun& run)
+{
+    if (run.settings.quiet) return;
+    progress_clear(run.progress);
+    progress_set_label(run.progress, "   making preview image -");
+}
+
+bool finish_panorama_preview(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job, RgbaImage image)
+{
+    if (pano.type == pano_sphere)
+        return finish_preview(run, job, std::move(image), false, true, run.settings.cspreview);
     return finish_preview(run, job, std::move(image), true, pano.hfov >= 360, false);
+}
+
+bool make_panorama_preview(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job)
+{
+    start_preview_report(run);
+    int w, h;
+    panorama_preview_size(run, pano, w, h);
+    RgbaImage image;
+    if (!load_scaled(run, pano.file, w, h, image)) return false;
+    return finish_panorama_preview(run, pano, job, std::move(image));
 }
 
 bool make_cube_preview(TilerRun& run, const PanoramaJob& job, const RgbaImage faces[6])
@@ -259,30 +295,54 @@ std::string thumbnail_path(const TilerRun& run, const PanoramaJob& job)
     return job.thumb_path;
 }
 
-bool make_panorama_thumbnail(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job)
+bool thumbnail_wanted(TilerRun& run, const PanoramaJob& job)
 {
     const TilingSettings& s = run.settings;
-    if (!s.makethumb || s.frames) return true;
+    if (!s.makethumb || s.frames) return false;
     if (job.thumb_path.empty()) {
         say("ERROR: thumb image path problem...\n");
-        return true;
+        return false;
     }
-    int size = s.thumbsize;
+    return true;
+}
+
+// Scaled to the thumbnail's height (or width), of which the middle square is kept: the view ahead.
+void thumbnail_load_size(const TilerRun& run, const PanoramaInput& pano, int& w, int& h)
+{
+    int size = run.settings.thumbsize;
+    bool wide = pano.width >= pano.height;
+    w = wide ? std::max(size, int(1LL * pano.width * size / pano.height)) : size;
+    h = wide ? size : std::max(size, int(1LL * pano.height * size / pano.width));
+}
+
+void start_thumbnail_report(TilerRun& run, const PanoramaJob& job)
+{
+    int size = run.settings.thumbsize;
     progress_clear(run.progress);
     char label[1024];
     std::snprintf(label, sizeof label, "   thumb image %dx%d - %s -", size, size,
                   file_name_part(job.thumb_path).c_str());
     progress_set_label(run.progress, label);
-    // Scale to the thumbnail's height and keep the middle square: the view straight ahead.
-    bool wide = pano.width >= pano.height;
-    int w = wide ? std::max(size, int(1LL * pano.width * size / pano.height)) : size;
-    int h = wide ? size : std::max(size, int(1LL * pano.height * size / pano.width));
-    RgbaImage scaled;
-    if (!load_scaled(run, pano.file, w, h, scaled)) return false;
+}
+
+bool finish_panorama_thumbnail(TilerRun& run, const PanoramaJob& job, const RgbaImage& scaled)
+{
+    int size = run.settings.thumbsize;
     RgbaImage square(size, size);
-    int x0 = (w - size) / 2, y0 = (h - size) / 2;
+    int x0 = (scaled.width - size) / 2, y0 = (scaled.height - size) / 2;
     for (int y = 0; y < size; ++y) std::memcpy(square.row(y), scaled.row(y0 + y) + size_t(x0) * 4, size_t(size) * 4);
     return write_jpeg(run, job.thumb_path, square);
+}
+
+bool make_panorama_thumbnail(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job)
+{
+    if (!thumbnail_wanted(run, job)) return true;
+    start_thumbnail_report(run, job);
+    int w, h;
+    thumbnail_load_size(run, pano, w, h);
+    RgbaImage scaled;
+    if (!load_scaled(run, pano.file, w, h, scaled)) return false;
+    return finish_panorama_thumbnail(run, job, scaled);
 }
 
 bool make_face_images(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job, int side,

@@ -1,5 +1,6 @@
 #include "engine/cutter/cutter.h"
 
+#include "engine/cutter/taskrunner.h"
 #include "engine/cutter/tilename.h"
 #include "engine/imagefile/imagefile.h"
 #include "engine/resize/filters.h"
@@ -7,11 +8,13 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -353,6 +356,56 @@ private:
     int rows_done_ = 0;
 };
 
+// Feeds every input row to every level and observer. With more than one thread, rows go in
+// blocks: while the levels work on one block, the next one is read; each level still sees its rows
+// in order, so the files are the same whatever the thread count.
+bool feed_all(InputRows& input, std::vector<std::unique_ptr<LevelSink>>& sinks, const CutObserver* observers,
+              int observer_count)
+{
+    const size_t row_bytes = input.row_bytes();
+    const int height = input.height();
+    int threads = image_thread_count();
+    if (threads <= 1 || sinks.size() + size_t(observer_count) < 2) {
+        std::vector<uint8_t> row(row_bytes);
+        for (int y = 0; y < height; ++y) {
+            input.read(row.data());
+            for (int i = 0; i < observer_count; ++i) observers[i].row(observers[i].user, row.data(), y);
+            for (auto& sink : sinks)
+                if (!sink->push(row.data())) return false;
+        }
+        return true;
+    }
+    const int block_rows = 16;
+    std::vector<uint8_t> blocks[2] = {std::vector<uint8_t>(block_rows * row_bytes),
+                                      std::vector<uint8_t>(block_rows * row_bytes)};
+    auto read_block = [&](int b) {
+        uint8_t* out = blocks[b % 2].data();
+        for (int y = b * block_rows; y < std::min(height, (b + 1) * block_rows); ++y, out += row_bytes) input.read(out);
+    };
+    TaskRunner runner(threads);
+    std::atomic<bool> failed{false};
+    int block_count = (height + block_rows - 1) / block_rows;
+    read_block(0);
+    for (int b = 0; b < block_count && !failed; ++b) {
+        const uint8_t* rows = blocks[b % 2].data();
+        int first_row = b * block_rows, count = std::min(height, first_row + block_rows) - first_row;
+        std::vector<std::function<void()>> tasks;
+        if (b + 1 < block_count) tasks.push_back([&, b] { read_block(b + 1); });
+        for (int i = 0; i < observer_count; ++i)
+            tasks.push_back([&, i, rows, first_row, count] {
+                for (int y = 0; y < count; ++y)
+                    observers[i].row(observers[i].user, rows + y * row_bytes, first_row + y);
+            });
+        for (auto& sink : sinks)
+            tasks.push_back([&, rows, count, s = sink.get()] {
+                for (int y = 0; y < count && !failed; ++y)
+                    if (!s->push(rows + y * row_bytes)) failed = true;
+            });
+        runner.run(tasks);
+    }
+    return !failed;
+}
+
 bool check_job(CutJob& job)
 {
     if (job.tile_height == 0) job.tile_height = job.tile_width;
@@ -391,11 +444,11 @@ int cut_set_filter(CutJob& job, const char* name)
     return code;
 }
 
-bool cut_levels(CutJob* jobs, int count)
+bool cut_levels(CutJob* jobs, int count, const CutObserver* observers, int observer_count)
 {
     if (count < 1) return true;
     CutJob& first = jobs[0];
-    call_start_hooks(first);
+    if (!first.deferred_report) call_start_hooks(first);
     for (int i = 0; i < count; ++i)
         if (!check_job(jobs[i])) return false;
     if (first.tiled_input && (first.input_tile_width < 1 || first.input_tile_height < 1 || first.input_width < 1 ||
@@ -412,7 +465,7 @@ bool cut_levels(CutJob* jobs, int count)
     }
     InputRows input(first);
     if (!input.open()) return false;
-    if (describes(first)) say("%s", input_description(first, input).c_str());
+    if (describes(first) && !first.deferred_report) say("%s", input_description(first, input).c_str());
     if (bytes_per_pixel(input.format()) == 0 || input.format() == color_unsupported) {
         if (!first.quiet) say("ERROR: unsupported color format! (only 8bit GRAY,RGB or RGBA)\n");
         return false;
@@ -421,24 +474,20 @@ bool cut_levels(CutJob* jobs, int count)
     std::vector<std::unique_ptr<LevelSink>> sinks;
     for (int i = 0; i < count; ++i) {
         sinks.push_back(std::make_unique<LevelSink>(jobs[i], input));
-        sinks.back()->live_hooks = i == 0;
+        sinks.back()->live_hooks = i == 0 && !jobs[0].deferred_report;
     }
     if (!sinks[0]->prepare()) return false;
-    if (describes(first)) say("%s", sinks[0]->output_description().c_str());
+    if (describes(first) && !first.deferred_report) say("%s", sinks[0]->output_description().c_str());
     for (int i = 1; i < count; ++i)
         if (!sinks[size_t(i)]->prepare()) return false;
 
-    // One pass over the input feeds every level; memory stays at a row per level plus the rings.
-    std::vector<uint8_t> row(input.row_bytes());
-    for (int y = 0; y < input.height(); ++y) {
-        input.read(row.data());
-        for (auto& sink : sinks)
-            if (!sink->push(row.data())) return false;
-    }
-    if (!first.quiet && first.row_hook) first.row_hook(first.user, 1, 1);
+    for (int i = 0; i < observer_count; ++i)
+        if (observers[i].begin) observers[i].begin(observers[i].user, input.width(), input.height(), input.format());
+    if (!feed_all(input, sinks, observers, observer_count)) return false;
+    if (!first.deferred_report && !first.quiet && first.row_hook) first.row_hook(first.user, 1, 1);
 
     // The other levels report as if they had been cut one after the other.
-    for (int i = 1; i < count; ++i) {
+    for (int i = first.deferred_report ? 0 : 1; i < count; ++i) {
         jobs[i].pending_description = input_description(jobs[i], input) + sinks[size_t(i)]->output_description();
         jobs[i].pending_rows = sinks[size_t(i)]->output_height();
         if (!jobs[i].deferred_report) cut_report(jobs[i]);

@@ -50,11 +50,21 @@ struct CutJob {
 // Sets the job's filter by name; returns the code, or -1 (filter unchanged) when unknown.
 int cut_set_filter(CutJob& job, const char* name);
 
+// Something else that wants every input row of a cut (a preview, a thumbnail): begin once with the
+// input's size and colour format, then every row in order (on any one thread at a time).
+struct CutObserver {
+    void (*begin)(void* user, int width, int height, int color_format) = nullptr;
+    void (*row)(void* user, const unsigned char* row, int y) = nullptr;
+    void* user = nullptr;
+};
+
 // Cuts one input into several levels in a single pass over the input rows: jobs[0] describes the
 // input for all of them (path, tiled-input fields). Outputs are byte-identical to cutting each job
-// alone; hooks of jobs after the first report once the pass is done, as if cut one after another.
+// alone; hooks of jobs after the first (and of the first too when it is deferred) report once the
+// pass is done, as if cut one after another. Rows are shared out to up to image_thread_count()
+// threads; every level and observer sees its rows in order.
 // False as cut_image; on failure later levels may be incomplete.
-bool cut_levels(CutJob* jobs, int count);
+bool cut_levels(CutJob* jobs, int count, const CutObserver* observers = nullptr, int observer_count = 0);
 
 // Reports a job cut with deferred_report as if it were cut now: start hooks, description, row hooks.
 void cut_report(CutJob& job);

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string g_last_error;
+thread_local std::string g_last_error;
 
 enum class Leading { none, jpeg, tiff, psd, trw };
 

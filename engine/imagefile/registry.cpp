@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct RegistryEntry {
 };
 
 std::vector<RegistryEntry> g_entries;
+// Levels of one cut may create and write their files on different threads.
+std::recursive_mutex g_mutex;
 int g_open = 0;
 int g_limit = 0;
 int g_default_limit = 0;
@@ -75,27 +78,32 @@ void close_idle(RegistryEntry& e)
 
 int registry_limit()
 {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     return g_limit ? g_limit : default_limit();
 }
 
 void registry_set_limit(int limit)
 {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     g_limit = limit > 0 ? limit : 0;
 }
 
 int registry_open_count()
 {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     return g_open;
 }
 
 bool registry_is_open(const ImageFile& f)
 {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     const RegistryEntry* e = entry_of(f);
     return e && e->open;
 }
 
 void registry_before_open()
 {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     if (g_open + 1 <= registry_limit()) return;
     for (RegistryEntry& e : g_entries) {
         if (e.in_use && e.open && !e.busy && e.image->reopenable) {
@@ -107,6 +115,7 @@ void registry_before_open()
 
 void registry_enter(ImageFile& f)
 {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     size_t slot = 0;
     while (slot < g_entries.size() && g_entries[slot].in_use) ++slot;
     if (slot == g_entries.size()) {
@@ -130,6 +139,7 @@ void registry_enter(ImageFile& f)
 
 void registry_begin_access(ImageFile& f)
 {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     RegistryEntry* e = entry_of(f);
     if (!e) return;
     e->busy = true;
@@ -155,11 +165,13 @@ void registry_begin_access(ImageFile& f)
 
 void registry_end_access(ImageFile& f)
 {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     if (RegistryEntry* e = entry_of(f)) e->busy = false;
 }
 
 void registry_leave(ImageFile& f)
 {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     RegistryEntry* e = entry_of(f);
     if (!e) return;
     if (e->open) g_open--;

@@ -1,6 +1,6 @@
 // The open-file registry: keeps the number of open image files within the process's limit by
 // closing idle reopenable files (JPEG readers and writers) and reopening them on their next use.
-// Entries are owned by the registry and name their ImageFile; single-threaded.
+// Entries are owned by the registry and name their ImageFile; calls may come from any thread.
 #pragma once
 
 #include "engine/imagefile/imagefile.h"

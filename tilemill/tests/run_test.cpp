@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -164,4 +166,46 @@ TEST(TilemillRun, DocumentsFromTemplates)
     ASSERT_EQ(r.exit_code, 0) << r.out;
     EXPECT_NE(r.out.find("\nWARNING: overwrite xml file \"./out/p_q.xml\"? (y/n): \n"), std::string::npos) << r.out;
     EXPECT_EQ(read_file(dir / "out/p_q.xml"), "old");
+}
+
+namespace {
+
+std::map<std::string, std::string> files_under(const std::string& dir)
+{
+    std::map<std::string, std::string> out;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) out[std::filesystem::relative(e.path(), dir).string()] = read_file(e.path().string());
+    return out;
+}
+
+}  // namespace
+
+TEST(TilemillRun, ThreadsChangeNeitherFilesNorConsole)
+{
+    TempDir one, two;
+    std::string results[2];
+    std::map<std::string, std::string> files[2];
+    for (int t = 0; t < 2; ++t) {
+        const TempDir& dir = t == 0 ? one : two;
+        ASSERT_TRUE(write_test_image(dir / "s.jpg", 1600, 800));
+        write_file(dir / "t.config", std::string(quiet_outputs) +
+                                         "converttocube=false\ntilesize=256\nmakethumb=true\nlevels=3\n");
+        setenv("TILEMILL_THREADS", t == 0 ? "1" : "2", 1);
+        ProcessResult r = run_process(tilemill(), {"t.config", "s.jpg"}, "", dir.path());
+        unsetenv("TILEMILL_THREADS");
+        ASSERT_EQ(r.exit_code, 0) << r.out;
+        results[t] = r.out;
+        files[t] = files_under(dir / "s.tiles");
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(files[0].size(), files[1].size());
+    EXPECT_TRUE(files[0] == files[1]);
+    // Reported in the order of making: preview, largest level, thumbnail, the other levels.
+    std::string text = results[0];
+    size_t preview = text.find("making preview image - 100%"), level3 = text.find("level 3 - 1600x800"),
+           thumb = text.find("thumb image 80x80"), level2 = text.find("level 2 - 800x400");
+    EXPECT_LT(preview, level3);
+    EXPECT_LT(level3, thumb);
+    EXPECT_LT(thumb, level2);
+    EXPECT_NE(level2, std::string::npos);
 }
