@@ -77,8 +77,7 @@ namespace {
 
 // Widens one source row into four lanes a pixel; pads with wrapped pixels or zeros.
 template <typename T, int C>
-__attribute__((target_clones("avx2", "default"))) void widen_row(const T* src, int width, int pad_left, int pad_right,
-                                                                 bool wrap, lanes4* p)
+void widen_row(const T* src, int width, int pad_left, int pad_right, bool wrap, lanes4* p)
 {
     auto pixel = [&](int s) {
         lanes4 v = {0, 0, 0, 0};
@@ -109,9 +108,8 @@ inline void store_pixel(lanes4 acc, int shift, int32_t max, T* d)
 
 // Two output pixels at a time in eight lanes: half the instructions of one pixel at a time.
 template <typename T, int C>
-__attribute__((target_clones("avx2", "default"))) void horizontal_taps(const lanes4* p, const int32_t* firsts,
-                                                                       const int32_t* weights, int taps, int out_w,
-                                                                       int shift, int32_t max, T* dst)
+void horizontal_taps(const lanes4* p, const int32_t* firsts, const int32_t* weights, int taps, int out_w, int shift,
+                     int32_t max, T* dst)
 {
     const int32_t half = 1 << (shift - 1);
     const lanes4 round = {half, half, half, half};

@@ -320,12 +320,14 @@ class PanoState {
   info() {
     let ready = 0;
     let loading = 0;
+    let queued = 0;
     for (const t of this.tiles.values()) {
       if (t.state === 'ready') ready++;
       else if (t.state === 'loading') loading++;
+      else if (t.state === 'queued') queued++;
     }
     const level = this.levels[this.levelIndex];
-    return { tiles: ready, loading, level: level ? level.number : 0, levelWidth: level ? level.width : 0, ...this.stats };
+    return { tiles: ready, loading, queued, level: level ? level.number : 0, levelWidth: level ? level.width : 0, ...this.stats };
   }
 
   dispose() {

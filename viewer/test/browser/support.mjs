@@ -141,11 +141,15 @@ export async function waitValue(page, name, value, timeout = 20000) {
   await page.waitForFunction(([n, v]) => typeof ORB_GetValue === 'function' && ORB_GetValue(n) === v, [name, value], { timeout });
 }
 
-/** Waits until no tile is loading and two frames were drawn. */
+/** Waits until the view has been drawn once, no tile is waiting or loading, and two more frames were drawn. */
 export async function settle(page, viewerExpr = 'spheon.viewer') {
+  // A changed view schedules its tiles on the next frame: look only after that.
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   await page.waitForFunction((expr) => {
     const v = eval(expr); // eslint-disable-line no-eval
-    return v && v.stats().loading === 0;
+    if (!v) return false;
+    const s = v.stats();
+    return s.loading === 0 && !s.queued;
   }, viewerExpr, { timeout: 20000 });
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 50)))));
 }
