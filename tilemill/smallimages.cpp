@@ -17,21 +17,6 @@ namespace {
 
 constexpr int hanning_filter = 4;
 
-// Widens one source row to RGBA 8-bit: 16-bit samples keep their high byte, RGB gets alpha 0.
-void to_rgba8(const uint8_t* src, int width, ColorFormat format, uint8_t* out)
-{
-    const uint16_t* wide = reinterpret_cast<const uint16_t*>(src);
-    int channels = format == color_rgb8 || format == color_rgb16 ? 3 : 4;
-    bool sixteen = format == color_rgb16 || format == color_rgba16;
-    for (int x = 0; x < width; ++x) {
-        for (int c = 0; c < 4; ++c) {
-            size_t i = size_t(x) * channels + c;
-            uint8_t v = c < channels ? (sixteen ? uint8_t(wide[i] >> 8) : src[i]) : 0;
-            out[size_t(x) * 4 + c] = v;
-        }
-    }
-}
-
 bool write_jpeg(TilerRun& run, const std::string& path, const RgbaImage& img)
 {
     ImageFileOptions o;
@@ -179,22 +164,45 @@ bool ScaledLoader::begin(int src_width, int src_height, int format)
     src_width_ = src_width;
     src_height_ = src_height;
     if (format != color_rgb8 && format != color_rgba8 && format != color_rgb16 && format != color_rgba16) return false;
-    resizer_.reset(resizer_create(width_, height_, src_width, src_height, color_rgba8, hanning_filter, true));
+    // Channels are filtered independently, so RGB rows scaled as RGB and given alpha 0 afterwards
+    // are the same bytes as RGB rows widened to RGBA first: the cheaper way round.
+    channels_ = format == color_rgb8 || format == color_rgb16 ? 3 : 4;
+    resizer_.reset(resizer_create(width_, height_, src_width, src_height, channels_ == 3 ? color_rgb8 : color_rgba8,
+                                  hanning_filter, true));
     if (!resizer_) return false;
     image = RgbaImage(width_, height_);
-    rgba_.resize(size_t(std::max(src_width, width_)) * 4);
+    narrow_.resize(size_t(src_width) * channels_);
+    out_row_.resize(size_t(width_) * channels_);
     produced_ = 0;
     return true;
+}
+
+void ScaledLoader::take_output()
+{
+    uint8_t* dst = image.row(produced_++);
+    if (channels_ == 4) {
+        std::memcpy(dst, out_row_.data(), out_row_.size());
+        return;
+    }
+    for (int x = 0; x < width_; ++x) {
+        std::memcpy(dst + size_t(x) * 4, &out_row_[size_t(x) * 3], 3);
+        dst[size_t(x) * 4 + 3] = 0;
+    }
 }
 
 void ScaledLoader::row(const uint8_t* raw, int y)
 {
     if (!resizer_) return;
-    to_rgba8(raw, src_width_, ColorFormat(format_), rgba_.data());
+    const uint8_t* row = raw;
+    if (format_ == color_rgb16 || format_ == color_rgba16) {
+        const uint16_t* wide = reinterpret_cast<const uint16_t*>(raw);
+        for (size_t i = 0; i < narrow_.size(); ++i) narrow_[i] = uint8_t(wide[i] >> 8);
+        row = narrow_.data();
+    }
     if (live) progress_update(*live, y + 1, src_height_);
-    if (produced_ >= height_ || !resizer_feed(resizer_.get(), rgba_.data(), image.row(produced_))) return;
-    ++produced_;
-    while (produced_ < height_ && resizer_feed(resizer_.get(), nullptr, image.row(produced_))) ++produced_;
+    if (produced_ >= height_ || !resizer_feed(resizer_.get(), row, out_row_.data())) return;
+    take_output();
+    while (produced_ < height_ && resizer_feed(resizer_.get(), nullptr, out_row_.data())) take_output();
 }
 
 void ScaledLoader::replay_progress(ProgressLine& line) const

@@ -28,9 +28,11 @@ public:
     ProgressLine* live = nullptr;  // reports each row as it comes when set
 
 private:
-    int width_, height_, src_width_ = 0, src_height_ = 0, format_ = 0, produced_ = 0;
+    void take_output();
+
+    int width_, height_, src_width_ = 0, src_height_ = 0, format_ = 0, produced_ = 0, channels_ = 4;
     ResizerPtr resizer_;
-    std::vector<unsigned char> rgba_;
+    std::vector<unsigned char> narrow_, out_row_;
 };
 
 // Loads an image file scaled to width x height RGBA. False after printing the error line.

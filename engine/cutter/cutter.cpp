@@ -1,6 +1,6 @@
 #include "engine/cutter/cutter.h"
 
-#include "engine/cutter/taskrunner.h"
+#include "engine/cutter/rowpipeline.h"
 #include "engine/cutter/tilename.h"
 #include "engine/imagefile/imagefile.h"
 #include "engine/resize/filters.h"
@@ -356,54 +356,35 @@ private:
     int rows_done_ = 0;
 };
 
-// Feeds every input row to every level and observer. With more than one thread, rows go in
-// blocks: while the levels work on one block, the next one is read; each level still sees its rows
-// in order, so the files are the same whatever the thread count.
+// Feeds every input row to every level and observer, in blocks of rows: while the levels work on
+// one block, the next ones are read. Each level and observer still sees its rows in order, so the
+// files are the same whatever the thread count.
 bool feed_all(InputRows& input, std::vector<std::unique_ptr<LevelSink>>& sinks, const CutObserver* observers,
               int observer_count)
 {
     const size_t row_bytes = input.row_bytes();
     const int height = input.height();
-    int threads = image_thread_count();
-    if (threads <= 1 || sinks.size() + size_t(observer_count) < 2) {
-        std::vector<uint8_t> row(row_bytes);
-        for (int y = 0; y < height; ++y) {
-            input.read(row.data());
-            for (int i = 0; i < observer_count; ++i) observers[i].row(observers[i].user, row.data(), y);
-            for (auto& sink : sinks)
-                if (!sink->push(row.data())) return false;
-        }
-        return true;
-    }
     const int block_rows = 16;
-    std::vector<uint8_t> blocks[2] = {std::vector<uint8_t>(block_rows * row_bytes),
-                                      std::vector<uint8_t>(block_rows * row_bytes)};
-    auto read_block = [&](int b) {
-        uint8_t* out = blocks[b % 2].data();
-        for (int y = b * block_rows; y < std::min(height, (b + 1) * block_rows); ++y, out += row_bytes) input.read(out);
+    auto rows_in = [&](int b) { return std::min(height, (b + 1) * block_rows) - b * block_rows; };
+    RowBlockProducer produce = [&](int b, uint8_t* rows) {
+        for (int y = 0; y < rows_in(b); ++y) input.read(rows + y * row_bytes);
     };
-    TaskRunner runner(threads);
-    std::atomic<bool> failed{false};
-    int block_count = (height + block_rows - 1) / block_rows;
-    read_block(0);
-    for (int b = 0; b < block_count && !failed; ++b) {
-        const uint8_t* rows = blocks[b % 2].data();
-        int first_row = b * block_rows, count = std::min(height, first_row + block_rows) - first_row;
-        std::vector<std::function<void()>> tasks;
-        if (b + 1 < block_count) tasks.push_back([&, b] { read_block(b + 1); });
-        for (int i = 0; i < observer_count; ++i)
-            tasks.push_back([&, i, rows, first_row, count] {
-                for (int y = 0; y < count; ++y)
-                    observers[i].row(observers[i].user, rows + y * row_bytes, first_row + y);
-            });
-        for (auto& sink : sinks)
-            tasks.push_back([&, rows, count, s = sink.get()] {
-                for (int y = 0; y < count && !failed; ++y)
-                    if (!s->push(rows + y * row_bytes)) failed = true;
-            });
-        runner.run(tasks);
-    }
-    return !failed;
+    std::vector<RowBlockConsumer> consumers;
+    for (int i = 0; i < observer_count; ++i)
+        consumers.push_back([&, i](int b, const uint8_t* rows) {
+            for (int y = 0; y < rows_in(b); ++y)
+                observers[i].row(observers[i].user, rows + y * row_bytes, b * block_rows + y);
+            return true;
+        });
+    for (auto& sink : sinks)
+        consumers.push_back([&, s = sink.get()](int b, const uint8_t* rows) {
+            for (int y = 0; y < rows_in(b); ++y)
+                if (!s->push(rows + y * row_bytes)) return false;
+            return true;
+        });
+    int threads = consumers.size() < 2 ? 1 : image_thread_count();
+    return run_row_pipeline(threads, (height + block_rows - 1) / block_rows, block_rows * row_bytes, produce,
+                            consumers);
 }
 
 bool check_job(CutJob& job)

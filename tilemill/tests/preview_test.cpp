@@ -1,8 +1,11 @@
+#include "engine/imagefile/imagefile.h"
 #include "tilemill/preview.h"
+#include "tilemill/smallimages.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -85,4 +88,22 @@ TEST(Preview, SmoothingKeepsFlatColourAndGreyMixesChannels)
     EXPECT_EQ(g.pixels[0], (77 * 100 + 150 * 50 + 29 * 200) / 256);
     EXPECT_EQ(g.pixels[0], g.pixels[1]);
     EXPECT_EQ(g.pixels[1], g.pixels[2]);
+}
+
+TEST(Preview, ScaledLoaderMatchesScalingWidenedRows)
+{
+    const int w = 301, h = 97, ow = 64, oh = 32;
+    std::vector<uint8_t> rgb(size_t(w) * 3 * h);
+    uint32_t seed = 3;
+    for (uint8_t& v : rgb) v = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    RgbaImage widened(w, h);
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+        std::memcpy(&widened.pixels[i * 4], &rgb[i * 3], 3);
+        widened.pixels[i * 4 + 3] = 0;
+    }
+    RgbaImage expected = resize_rgba(widened, ow, oh, 4, true);
+    ScaledLoader loader(ow, oh);
+    ASSERT_TRUE(loader.begin(w, h, color_rgb8));
+    for (int y = 0; y < h; ++y) loader.row(&rgb[size_t(y) * w * 3], y);
+    EXPECT_TRUE(loader.image.pixels == expected.pixels);
 }
