@@ -1,5 +1,5 @@
-#include "engine/imagefile/imagefile.h"
 #include "tilemill/preview.h"
+#include "engine/imagefile/imagefile.h"
 #include "tilemill/smallimages.h"
 
 #include <gtest/gtest.h>

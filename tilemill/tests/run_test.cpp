@@ -188,8 +188,8 @@ TEST(TilemillRun, ThreadsChangeNeitherFilesNorConsole)
     for (int t = 0; t < 2; ++t) {
         const TempDir& dir = t == 0 ? one : two;
         ASSERT_TRUE(write_test_image(dir / "s.jpg", 1600, 800));
-        write_file(dir / "t.config", std::string(quiet_outputs) +
-                                         "converttocube=false\ntilesize=256\nmakethumb=true\nlevels=3\n");
+        write_file(dir / "t.config",
+                   std::string(quiet_outputs) + "converttocube=false\ntilesize=256\nmakethumb=true\nlevels=3\n");
         setenv("TILEMILL_THREADS", t == 0 ? "1" : "2", 1);
         ProcessResult r = run_process(tilemill(), {"t.config", "s.jpg"}, "", dir.path());
         unsetenv("TILEMILL_THREADS");

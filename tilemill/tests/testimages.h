@@ -4,6 +4,7 @@
 #include "engine/imagefile/imagefile.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,4 +43,57 @@ inline std::string tiff_header_only(uint32_t w, uint32_t h)
     u16(257), u16(4), u32(1), u32(h);
     u32(0);
     return t;
+}
+
+// The start of a JPEG file up to its EXIF block: GPS 48.51 N/S, 11.25 E/W, heading 270.5, and a
+// user comment.
+inline std::string jpeg_exif_header(bool south, bool west, const std::string& comment)
+{
+    std::string t = std::string("II*\0\x08\0\0\0", 8);
+    auto u16 = [&](uint32_t v) { t += char(v & 0xFF), t += char(v >> 8 & 0xFF); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    auto entry = [&](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+        u16(tag), u16(type), u32(count), u32(value);
+    };
+    // IFD0 at 8: two pointers. GPS IFD at 38, Exif IFD after it.
+    const uint32_t gps = 38, gps_entries = 5, gps_data = gps + 2 + gps_entries * 12 + 4;
+    const uint32_t exif = gps_data + 7 * 8, exif_data = exif + 2 + 12 + 4;
+    u16(2);
+    entry(34853, 4, 1, gps);
+    entry(34665, 4, 1, exif);
+    u32(0);
+    u16(gps_entries);
+    entry(1, 2, 2, south ? 'S' : 'N');
+    entry(2, 5, 3, gps_data);
+    entry(3, 2, 2, west ? 'W' : 'E');
+    entry(4, 5, 3, gps_data + 24);
+    entry(17, 5, 1, gps_data + 48);
+    u32(0);
+    for (uint32_t v : {48u, 1u, 30u, 1u, 36u, 1u, 11u, 1u, 15u, 1u, 0u, 1u, 2705u, 10u}) u32(v);
+    u16(1);
+    entry(37510, 7, uint32_t(comment.size()), exif_data);
+    u32(0);
+    t += comment;
+    std::string app1 = std::string("Exif\0\0", 6) + t;
+    std::string jpeg = "\xFF\xD8\xFF\xE1";
+    jpeg += char((app1.size() + 2) >> 8), jpeg += char((app1.size() + 2) & 0xFF);
+    return jpeg + app1;
+}
+
+// A real image with the EXIF block above: the writer's JPEG with the block after its first marker.
+inline bool write_test_image_with_gps(const std::string& path, int w, int h, bool south, bool west)
+{
+    if (!write_test_image(path, w, h)) return false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::string bytes;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+    f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::string out = jpeg_exif_header(south, west, "") + bytes.substr(2);
+    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    return std::fclose(f) == 0 && ok;
 }
