@@ -68,6 +68,8 @@ struct Resizer {
     int chunks = 0;                  // taps in groups of four
     std::vector<int16_t> split;      // per output pixel and chunk: 16 high then 16 low weights
     std::vector<uint8_t> bytes_row;  // the source row with wrap or zero padding (and slack)
+    int direct_begin = 0, direct_end = 0;  // output pixels that read the source row directly
+    long left_bytes = 0, right_from = 0;   // source bytes the edge pixels read from the padded copy
 
     size_t row_bytes() const { return size_t(out_w) * channels * bytes; }
     uint8_t* ring_row(int src_index) { return &ring[size_t(src_index % capacity) * row_bytes()]; }
@@ -247,15 +249,15 @@ void vertical(Resizer& r, int out_row, T* dst)
 // weight w is split as (w >> 12) * 4096 + (w & 4095): both halves fit 16 bits, and the two sums
 // recombine to exactly the 32-bit sum of w * sample.
 __attribute__((target("avx2"))) void horizontal_bytes_avx2(const uint8_t* padded, const int32_t* firsts,
-                                                           const int16_t* split, int chunks, int out_w, int channels,
-                                                           uint8_t* dst)
+                                                           const int16_t* split, int chunks, int x_begin, int x_end,
+                                                           int channels, uint8_t* dst)
 {
     const __m128i spread = channels == 3 ? _mm_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1)
                                          : _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
     const __m128i half = _mm_set1_epi32(1 << 19);
     const int step = 4 * channels;
-    for (int x = 0; x < out_w; ++x) {
-        const uint8_t* s = padded + size_t(firsts[x]) * channels;
+    for (int x = x_begin; x < x_end; ++x) {
+        const uint8_t* s = padded + ptrdiff_t(firsts[x]) * channels;
         const int16_t* w = split + size_t(x) * chunks * 32;
         __m256i high = _mm256_setzero_si256(), low = _mm256_setzero_si256();
         for (int c = 0; c < chunks; ++c, s += step, w += 32) {
@@ -299,6 +301,25 @@ void prepare_byte_path(Resizer& r)
     }
     // Chunks may read one group of taps past the last one used, and a 16-byte load past that.
     r.bytes_row.assign(size_t(h.pad_left + r.src_w + h.pad_right + 4 * r.chunks + 8) * r.channels, 0);
+    // Output pixels whose reads stay inside the source row take it as it is; only the ones at the
+    // edges need the padded copy, and only the source bytes they read are copied into it.
+    const long row_bytes = long(r.src_w) * r.channels;
+    auto reach = [&](int x) { return (long(h.first[size_t(x)]) + 4L * (r.chunks - 1)) * r.channels + 16; };
+    r.direct_begin = r.direct_end = r.out_w;
+    for (int x = 0; x < r.out_w; ++x) {
+        if (h.first[size_t(x)] < 0 || reach(x) > row_bytes) continue;
+        if (r.direct_begin == r.out_w) r.direct_begin = x;
+        r.direct_end = x + 1;
+    }
+    r.left_bytes = 0;
+    for (int x = 0; x < r.direct_begin; ++x) r.left_bytes = std::max(r.left_bytes, reach(x));
+    r.right_from = row_bytes;
+    for (int x = r.direct_end; x < r.out_w; ++x)
+        r.right_from = std::min(r.right_from, long(h.first[size_t(x)]) * r.channels);
+    // An edge pixel reading past the other end too (rows shorter than the kernel) needs it all.
+    if (r.left_bytes > row_bytes || r.right_from < 0) r.direct_begin = r.direct_end = 0;
+    r.left_bytes = std::clamp(r.left_bytes, 0L, row_bytes);
+    r.right_from = std::clamp(r.right_from, 0L, row_bytes);
     r.byte_path = true;
 }
 
@@ -307,15 +328,26 @@ void horizontal_bytes(Resizer& r, const uint8_t* src, uint8_t* dst)
     const Taps& h = r.h;
     int c = r.channels, w = r.src_w;
     uint8_t* p = r.bytes_row.data();
-    std::memcpy(p + size_t(h.pad_left) * c, src, size_t(w) * c);
-    for (int x = 0; x < h.pad_left; ++x) {
-        int s = x - h.pad_left;
-        if (r.wrap) std::memcpy(p + size_t(x) * c, src + size_t(((s % w) + w) % w) * c, size_t(c));
+    uint8_t* body = p + size_t(h.pad_left) * c;
+    // With no pixel reading directly (tiny rows), the whole row goes into the copy.
+    bool all = r.direct_begin == r.direct_end;
+    if (r.direct_begin > 0 || all) {
+        std::memcpy(body, src, all ? size_t(w) * c : size_t(r.left_bytes));
+        for (int x = 0; x < h.pad_left; ++x) {
+            int s = x - h.pad_left;
+            if (r.wrap) std::memcpy(p + size_t(x) * c, src + size_t(((s % w) + w) % w) * c, size_t(c));
+        }
     }
-    for (int x = 0; x < h.pad_right; ++x) {
-        if (r.wrap) std::memcpy(p + size_t(h.pad_left + w + x) * c, src + size_t((w + x) % w) * c, size_t(c));
+    if (r.direct_end < r.out_w || all) {
+        if (!all) std::memcpy(body + r.right_from, src + r.right_from, size_t(long(w) * c - r.right_from));
+        for (int x = 0; x < h.pad_right; ++x) {
+            if (r.wrap) std::memcpy(body + size_t(w + x) * c, src + size_t((w + x) % w) * c, size_t(c));
+        }
     }
-    horizontal_bytes_avx2(p + size_t(h.pad_left) * c, h.first.data(), r.split.data(), r.chunks, r.out_w, c, dst);
+    const int32_t* firsts = h.first.data();
+    horizontal_bytes_avx2(body, firsts, r.split.data(), r.chunks, 0, r.direct_begin, c, dst);
+    horizontal_bytes_avx2(src, firsts, r.split.data(), r.chunks, r.direct_begin, r.direct_end, c, dst);
+    horizontal_bytes_avx2(body, firsts, r.split.data(), r.chunks, r.direct_end, r.out_w, c, dst);
 }
 
 void filter_row(Resizer& r, const void* src, void* dst)
