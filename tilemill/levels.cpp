@@ -163,7 +163,10 @@ namespace {
 LevelSize next_level(LevelSize prev, const LevelPlan& p, const TilingSettings& s)
 {
     int t = p.tilesize;
-    LevelSize l{int(std::ceil(prev.width / s.levelstep)), int(std::ceil(prev.height / s.levelstep))};
+    // A step at or below 1 (or not a number) cannot shrink a level; dividing by it would give the
+    // same size again, or none at all.
+    double step = s.levelstep > 1 ? s.levelstep : 1.0;
+    LevelSize l{int(std::ceil(prev.width / step)), int(std::ceil(prev.height / step))};
     if (s.adjustlevelsizes && t > 0) {
         int tol = t / 8;
         auto snap = [&](int v, int bound) {
@@ -191,7 +194,8 @@ LevelPlan plan_levels(int type, int width, int height, const TilingSettings& s)
     if (cube && s.maxcubesize > 0) ref = std::min(std::max(width, height), s.maxcubesize);
 
     p.tilesize = s.tilesize != 0 ? s.tilesize
-                                 : choose_tilesize(ref, std::max(s.minsize ? s.minsize : base, 512), 512, s.levelstep);
+                                 : choose_tilesize(ref, std::max(s.minsize ? s.minsize : base, 512), 512,
+                                                   s.levelstep > 1 ? s.levelstep : 1.0);
     if (!s.multires) p.tilesize = single_level_tile_size;
     int t = p.tilesize;
     int minlevel = s.minsize ? s.minsize : t >= 512 ? t : 512;
@@ -226,8 +230,10 @@ LevelPlan plan_levels(int type, int width, int height, const TilingSettings& s)
         p.level_size[0] = {int(w), int(h)};
         p.levels = 1;
         while (p.level_size[p.levels - 1].height > minlevel && p.levels < max_levels) {
-            LevelSize l = next_level(p.level_size[p.levels - 1], p, s);
+            LevelSize prev = p.level_size[p.levels - 1];
+            LevelSize l = next_level(prev, p, s);
             if ((!s.frames && (l.width < 256 || l.height < 256)) || l.height < minlevel) break;
+            if (l.width >= prev.width && l.height >= prev.height) break;  // the step does not shrink
             p.level_size[p.levels++] = l;
         }
     }

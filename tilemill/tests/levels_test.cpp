@@ -130,3 +130,17 @@ TEST(LevelPlan, WorkedExamples)
     EXPECT_EQ(p.base_width, 2000);
     EXPECT_EQ(p.base_height, 4000);
 }
+
+TEST(LevelPlan, StepsThatCannotShrinkEndThePlan)
+{
+    for (const char* step : {"1", "0.5", "0", "-2", "nan"}) {
+        TilingSettings s;
+        apply_setting(s, "levelstep", step);
+        LevelPlan p = plan_levels(1, 8000, 4000, s);
+        EXPECT_EQ(p.levels, 1) << step;
+        apply_setting(s, "levels", "3");
+        p = plan_levels(1, 8000, 4000, s);
+        EXPECT_EQ(p.levels, 3) << step;
+        EXPECT_EQ(p.level_size[2].width, 8000) << step;
+    }
+}
