@@ -250,7 +250,7 @@ void vertical(Resizer& r, int out_row, T* dst)
 // recombine to exactly the 32-bit sum of w * sample.
 __attribute__((target("avx2"))) void horizontal_bytes_avx2(const uint8_t* padded, const int32_t* firsts,
                                                            const int16_t* split, int chunks, int x_begin, int x_end,
-                                                           int channels, uint8_t* dst)
+                                                           int out_w, int channels, uint8_t* dst)
 {
     const __m128i spread = channels == 3 ? _mm_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1)
                                          : _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
@@ -273,7 +273,11 @@ __attribute__((target("avx2"))) void horizontal_bytes_avx2(const uint8_t* padded
         __m128i sum = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(h, 12), l), half), 20);
         __m128i packed = _mm_packus_epi16(_mm_packs_epi32(sum, sum), _mm_setzero_si128());
         uint32_t pixel = uint32_t(_mm_cvtsi128_si32(packed));
-        std::memcpy(dst + size_t(x) * channels, &pixel, size_t(channels));
+        // Four bytes at once: for RGB the fourth is the next pixel's first, written after this one
+        // (pixels go left to right), so only the row's last pixel needs its three bytes alone.
+        uint8_t* out = dst + size_t(x) * channels;
+        if (channels == 4 || x + 1 < out_w) std::memcpy(out, &pixel, 4);
+        else std::memcpy(out, &pixel, 3);
     }
 }
 
@@ -345,9 +349,9 @@ void horizontal_bytes(Resizer& r, const uint8_t* src, uint8_t* dst)
         }
     }
     const int32_t* firsts = h.first.data();
-    horizontal_bytes_avx2(body, firsts, r.split.data(), r.chunks, 0, r.direct_begin, c, dst);
-    horizontal_bytes_avx2(src, firsts, r.split.data(), r.chunks, r.direct_begin, r.direct_end, c, dst);
-    horizontal_bytes_avx2(body, firsts, r.split.data(), r.chunks, r.direct_end, r.out_w, c, dst);
+    horizontal_bytes_avx2(body, firsts, r.split.data(), r.chunks, 0, r.direct_begin, r.out_w, c, dst);
+    horizontal_bytes_avx2(src, firsts, r.split.data(), r.chunks, r.direct_begin, r.direct_end, r.out_w, c, dst);
+    horizontal_bytes_avx2(body, firsts, r.split.data(), r.chunks, r.direct_end, r.out_w, r.out_w, c, dst);
 }
 
 void filter_row(Resizer& r, const void* src, void* dst)
