@@ -4,3 +4,8 @@
 
 // argv[0] is the caller's program name; returns the tool's exit code (0 on success).
 int cubeshift(int argc, char** argv);
+
+// Threads a run may use: 0 (the default) uses two when the machine has them, 1 keeps every step on the
+// calling thread. The output files and console text are the same either way.
+void cubeshift_set_threads(int threads);
+int cubeshift_threads();

@@ -1,0 +1,45 @@
+#include "engine/cubeshift/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+void console_say(const CubeshiftConsole& c, const char* format, ...)
+{
+    if (c.quiet) return;
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+void console_error(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+void console_begin_stage(CubeshiftConsole& c, const std::string& stage, long long total)
+{
+    c.stage = stage;
+    c.total = total > 0 ? total : 1;
+    c.done = 0;
+    c.last_percent = -1;
+}
+
+void console_progress(CubeshiftConsole& c, long long done)
+{
+    c.done = done;
+    if (c.quiet) return;
+    int percent = int(done * 100 / c.total);
+    if (percent == c.last_percent) return;
+    c.last_percent = percent;
+    if (c.tiler)
+        std::printf("%s%d%%        \r", c.stage.c_str(), percent);
+    else
+        std::printf("%d%%   \r", percent);
+    std::fflush(stdout);
+}

@@ -1,0 +1,216 @@
+#include "engine/cubeshift/outputs.h"
+
+#include "engine/cubeshift/rowwriter.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::string file_name_part(const std::string& path)
+{
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Creates the missing folders of a file path; the writer reports what still fails.
+void make_parent_folders(const std::string& path)
+{
+    for (size_t pos = path.find_first_of("/\\", 1); pos != std::string::npos;
+         pos = path.find_first_of("/\\", pos + 1)) {
+        std::string folder = path.substr(0, pos);
+        ::mkdir(folder.c_str(), 0777);
+    }
+}
+
+ColorFormat output_format(const TiledImage* image)
+{
+    return image->bytes_per_pixel == 8 ? color_rgb16 : color_rgb8;
+}
+
+// Opens one output for `rows` rows. Null (message printed) when the file cannot be created; an output
+// that would replace the panorama itself counts as one that cannot be created.
+std::unique_ptr<RowWriter> open_output(ConvertRun& run, const std::string& name, int width, int height)
+{
+    std::unique_ptr<RowWriter> w;
+    if (!same_file(name, run.options->input)) {
+        make_parent_folders(name);
+        w = RowWriter::create(name, width, height, output_format(run.render.image), run.writer);
+    }
+    if (!w) {
+        console_error("error creating file \"%s\"!\n\n", name.c_str());
+        run.output_failed = true;
+    }
+    return w;
+}
+
+void finish_output(ConvertRun& run, std::unique_ptr<RowWriter> w)
+{
+    std::string name = w->path();
+    if (!RowWriter::finish(std::move(w))) {
+        console_error("error writing file \"%s\"!\n\n", name.c_str());
+        std::remove(name.c_str());  // an incomplete picture must not pass for a finished one
+        run.output_failed = true;
+    }
+}
+
+void count_row(void* user)
+{
+    CubeshiftConsole& c = *static_cast<CubeshiftConsole*>(user);
+    console_progress(c, c.done + 1);
+}
+
+void open_stream(ConvertRun& run, FaceStream& s, int face, double rx, double ry, double rz, double fov, int w, int h,
+                 const RenderPlan& plan, const RowCounter* counter)
+{
+    face_stream_open(s, run.render, face, rx, ry, rz, fov, w, h, plan, counter);
+}
+
+struct StripShape {
+    int columns, rows;
+    const char* message;
+};
+
+StripShape strip_shape(CubeMode mode)
+{
+    switch (mode) {
+        case cube_mode_vstrip: return {1, 6, "making vertical cubestrip... %dx%d\n"};
+        case cube_mode_3x2: return {3, 2, "making 3x2 cubestrip... %dx%d\n"};
+        case cube_mode_2x3: return {2, 3, "making 2x3 cubestrip... %dx%d\n"};
+        default: return {6, 1, "making horizontal cubestrip... %dx%d\n"};
+    }
+}
+
+}  // namespace
+
+std::string output_name(const std::string& input, const std::string& output, const char* suffix, const std::string& ext,
+                        bool always_suffix)
+{
+    const std::string& path = output.empty() ? input : output;
+    size_t slash = path.find_last_of("/\\");
+    size_t dot = path.rfind('.');
+    std::string name = path, own_ext;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        name = path.substr(0, dot);
+        own_ext = path.substr(dot + 1);
+    }
+    if (always_suffix || input.compare(0, name.size(), name) == 0) name += suffix;
+    return name + "." + (!ext.empty() ? ext : !own_ext.empty() ? own_ext : "jpg");
+}
+
+ImageFileOptions writer_options(const CubeshiftOptions& o, bool cube_layout, int input_width, int input_height,
+                                int cube_size)
+{
+    ImageFileOptions w;
+    w.jpeg_optimize = o.jpeg_optimize;
+    w.tiff_compression = o.tiff_compression;
+    w.jpeg_quality = o.jpeg_quality;
+    w.jpeg_progressive = o.jpeg_progressive;
+    jpeg_sampling_factors(o.jpeg_subsamp, w.jpeg_sampling_h, w.jpeg_sampling_v);
+    if (cube_layout) {
+        char text[128];
+        std::snprintf(text, sizeof text, "spheon;spheretocube;spheresize=%dx%d;cubesize=%d;", input_width, input_height,
+                      cube_size);
+        w.description = text;
+    }
+    return w;
+}
+
+void make_cube_files(ConvertRun& run, int size)
+{
+    const CubeshiftOptions& o = *run.options;
+    CubeshiftConsole& con = *run.console;
+    if (!o.tiler) console_say(con, "making cube files... 6x%dx%d\n", size, size);
+    static const int order[6] = {face_up, 0, 1, 2, 3, face_down};
+    RowCounter counter{count_row, &con};
+    for (int step = 0; step < 6; ++step) {
+        const CubeFace& face = cube_faces[order[step]];
+        std::string name = output_name(o.input, o.output, face.suffix, o.output_ext, true);
+        char stage[64] = "";
+        if (o.tiler)
+            std::snprintf(stage, sizeof stage, "   %d/7 making %s image... ", step + 2, face.name);
+        else
+            console_say(con, "making %s...%*s  %s\n", face.name, int(5 - std::strlen(face.name)), "",
+                        file_name_part(name).c_str());
+        RenderPlan plan = plan_oversampling(run.render.geometry.width, size, size, 90, o.fast);
+        if (plan.switch_to_bilinear) run.bilinear = true;
+        std::unique_ptr<RowWriter> out = open_output(run, name, size, size);
+        if (!out) continue;
+        console_begin_stage(con, stage, plan.height);
+        FaceStream s;
+        open_stream(run, s, order[step], face.rx, face.ry, face.rz, 90, size, size, plan, &counter);
+        for (int y = 0; y < size; ++y) {
+            uint8_t* row = out->row();
+            if (!face_stream_next(s, row)) std::memset(row, 0, out->row_bytes());
+            out->commit();
+        }
+        finish_output(run, std::move(out));
+    }
+}
+
+void make_cube_strip(ConvertRun& run, int size)
+{
+    const CubeshiftOptions& o = *run.options;
+    CubeshiftConsole& con = *run.console;
+    StripShape shape = strip_shape(o.mode);
+    int width = shape.columns * size, height = shape.rows * size;
+    console_say(con, shape.message, width, height);
+    std::string name = output_name(o.input, o.output, "_cubestrip", o.output_ext, false);
+    std::unique_ptr<RowWriter> out = open_output(run, name, width, height);
+    if (!out) return;
+    RowCounter counter{count_row, &con};
+    FaceStream faces[6];
+    long long total = 0;
+    for (int f = 0; f < 6; ++f) {
+        RenderPlan plan = plan_strip_face(run.render.geometry.width, size, size, o.fast);
+        open_stream(run, faces[f], f, cube_faces[f].rx, cube_faces[f].ry, cube_faces[f].rz, 90, size, size, plan,
+                    &counter);
+        total += plan.height;
+    }
+    console_begin_stage(con, "", total);
+    const size_t face_bytes = out->row_bytes() / size_t(shape.columns);
+    for (int band = 0; band < shape.rows; ++band) {
+        for (int y = 0; y < size; ++y) {
+            uint8_t* row = out->row();
+            for (int col = 0; col < shape.columns; ++col) {
+                uint8_t* part = row + size_t(col) * face_bytes;
+                if (!face_stream_next(faces[band * shape.columns + col], part)) std::memset(part, 0, face_bytes);
+            }
+            out->commit();
+        }
+    }
+    finish_output(run, std::move(out));
+}
+
+void make_view(ConvertRun& run, int width, int height)
+{
+    const CubeshiftOptions& o = *run.options;
+    CubeshiftConsole& con = *run.console;
+    console_say(con, "making view... %dx%d\n", width, height);
+    std::string name = output_name(o.input, o.output, "_view", o.output_ext, false);
+    RenderPlan plan = plan_oversampling(run.render.geometry.width, width, height, o.fov, o.fast);
+    if (plan.switch_to_bilinear) run.bilinear = true;
+    std::unique_ptr<RowWriter> out = open_output(run, name, width, height);
+    if (!out) return;
+    RowCounter counter{count_row, &con};
+    console_begin_stage(con, "", plan.height);
+    FaceStream s;
+    open_stream(run, s, -1, o.rx, o.ry, o.rz, o.fov, width, height, plan, &counter);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = out->row();
+        if (!face_stream_next(s, row)) std::memset(row, 0, out->row_bytes());
+        out->commit();
+    }
+    finish_output(run, std::move(out));
+}

@@ -1,0 +1,68 @@
+// Rendering rows ahead on a second thread. Each face stream being read registers a RowFarm with the
+// run's RenderPool; the pool's helper thread and the reading thread both render the farm's next rows
+// into a small window of slots, and the reader takes them strictly in order, so nothing downstream
+// (resizer, writer, progress) can tell how many threads rendered. Rows only read the pinned panorama.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct FaceRender;
+class RowFarm;
+
+class RenderPool {
+public:
+    RenderPool();
+    ~RenderPool();  // stops and joins the helper; every farm must be gone
+    RenderPool(const RenderPool&) = delete;
+    RenderPool& operator=(const RenderPool&) = delete;
+
+    void add(RowFarm* farm);
+    // Returns once the helper no longer renders for the farm.
+    void remove(RowFarm* farm);
+    // New work may be there (a farm was added or a window moved on).
+    void poke();
+
+private:
+    void loop();
+
+    std::mutex mutex_;  // held by the helper while it renders a row, so remove() can wait for it
+    std::vector<RowFarm*> farms_;
+    bool stop_ = false;
+    std::atomic<uint32_t> epoch_{0};
+    std::thread thread_;
+};
+
+class RowFarm {
+public:
+    // The rows 0..rows-1 of f, which must stay unchanged while the farm lives.
+    RowFarm(RenderPool* pool, const FaceRender* f, int rows);
+    ~RowFarm();
+    RowFarm(const RowFarm&) = delete;
+    RowFarm& operator=(const RowFarm&) = delete;
+
+    // Row r (the next one in order), rendered by whichever thread got to it; valid until release(r).
+    const uint8_t* take(int r);
+    void release(int r);
+    // Claims and renders the next row if the window has room; false when there is nothing to do.
+    bool render_one();
+
+private:
+    struct Slot {
+        std::vector<uint8_t> row;
+        std::vector<int32_t> xf, yf;
+        std::atomic<int> ready{-1};  // the row the slot holds once it is rendered
+    };
+    static constexpr int window = 8;
+
+    RenderPool* pool_;
+    const FaceRender* render_;
+    int rows_;
+    std::unique_ptr<Slot[]> slots_;
+    std::atomic<int> next_{0};      // the next row to claim
+    std::atomic<int> consumed_{0};  // rows released by the reader
+};
