@@ -164,3 +164,30 @@ RenderPlan plan_strip_face(int input_width, int w, int h, bool fast)
     p.height = int(int64_t(h) * l / w);
     return p;
 }
+
+int cube_face_at(double s, double t, double& u, double& v)
+{
+    const double lon = (s - 0.5) * 2 * pi, lat = (0.5 - t) * pi;
+    return cube_face_of(std::cos(lat) * std::sin(lon), std::sin(lat), std::cos(lat) * std::cos(lon), u, v);
+}
+
+int cube_face_of(double x, double y, double z, double& u, double& v)
+{
+    const double ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
+    if (az >= ax && az >= ay) {
+        const double k = 0.5 / az;
+        u = z > 0 ? 0.5 + x * k : 0.5 - x * k;
+        v = 0.5 - y * k;
+        return z > 0 ? 1 : 3;
+    }
+    if (ax >= ay) {
+        const double k = 0.5 / ax;
+        u = x > 0 ? 0.5 - z * k : 0.5 + z * k;
+        v = 0.5 - y * k;
+        return x > 0 ? 2 : 0;
+    }
+    const double k = 0.5 / ay;
+    u = 0.5 + x * k;
+    v = y > 0 ? 0.5 + z * k : 0.5 - z * k;
+    return y > 0 ? face_up : face_down;
+}

@@ -61,3 +61,9 @@ struct RenderPlan {
 RenderPlan plan_oversampling(int input_width, int w, int h, double fov, bool fast);
 // A face of a strip: rendered at round(W / pi) when the face is smaller, without a cap.
 RenderPlan plan_strip_face(int input_width, int w, int h, bool fast);
+
+// The face and the position on it (u right, v down, both 0..1) that a direction (x right, y up, z toward
+// the front face's centre) looks at: the inverse of the faces' rays.
+int cube_face_of(double x, double y, double z, double& u, double& v);
+// The same for a panorama position (s 0.5 front, 0.75 right; t 0 up, 1 down).
+int cube_face_at(double s, double t, double& u, double& v);

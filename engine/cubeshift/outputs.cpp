@@ -39,6 +39,15 @@ ColorFormat output_format(const TiledImage* image)
     return image->bytes_per_pixel == 8 ? color_rgb16 : color_rgb8;
 }
 
+// The name of a strip or view: with its suffix also when the plain name would still reach the panorama
+// by another spelling of its path ("./pano.jpg" for "pano.jpg").
+std::string strip_or_view_name(const CubeshiftOptions& o, const char* suffix)
+{
+    std::string name = output_name(o.input, o.output, suffix, o.output_ext, false);
+    if (same_file(name, o.input)) name = output_name(o.input, o.output, suffix, o.output_ext, true);
+    return name;
+}
+
 // Opens one output for `rows` rows. Null (message printed) when the file cannot be created; an output
 // that would replace the panorama itself counts as one that cannot be created.
 std::unique_ptr<RowWriter> open_output(ConvertRun& run, const std::string& name, int width, int height)
@@ -166,7 +175,7 @@ void make_cube_strip(ConvertRun& run, int size)
     StripShape shape = strip_shape(o.mode);
     int width = shape.columns * size, height = shape.rows * size;
     console_say(con, shape.message, width, height);
-    std::string name = output_name(o.input, o.output, "_cubestrip", o.output_ext, false);
+    std::string name = strip_or_view_name(o, "_cubestrip");
     std::unique_ptr<RowWriter> out = open_output(run, name, width, height);
     if (!out) return;
     RowCounter counter{count_row, &con};
@@ -198,7 +207,7 @@ void make_view(ConvertRun& run, int width, int height)
     const CubeshiftOptions& o = *run.options;
     CubeshiftConsole& con = *run.console;
     console_say(con, "making view... %dx%d\n", width, height);
-    std::string name = output_name(o.input, o.output, "_view", o.output_ext, false);
+    std::string name = strip_or_view_name(o, "_view");
     RenderPlan plan = plan_oversampling(run.render.geometry.width, width, height, o.fov, o.fast);
     if (plan.switch_to_bilinear) run.bilinear = true;
     std::unique_ptr<RowWriter> out = open_output(run, name, width, height);

@@ -104,38 +104,36 @@ __attribute__((always_inline)) inline void bilinear_span(Reader rd, const int32_
     }
 }
 
-// The generic kernels, compiled for AVX2 and for the baseline and picked at load time.
-#define SAMPLER_CLONES __attribute__((target_clones("avx2", "default")))
-
-SAMPLER_CLONES void bicubic8_generic(PinnedReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
+// The portable kernels (16-bit images, bilinear sampling, and 8-bit ones without AVX2).
+void bicubic8_generic(PinnedReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
 {
     bicubic_span<4>(rd, xf, yf, n, out);
 }
-SAMPLER_CLONES void bicubic8_generic(CursorReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
+void bicubic8_generic(CursorReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
 {
     bicubic_span<4>(rd, xf, yf, n, out);
 }
-SAMPLER_CLONES void bicubic16(PinnedReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
+void bicubic16(PinnedReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
 {
     bicubic_span<8>(rd, xf, yf, n, out);
 }
-SAMPLER_CLONES void bicubic16(CursorReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
+void bicubic16(CursorReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
 {
     bicubic_span<8>(rd, xf, yf, n, out);
 }
-SAMPLER_CLONES void bilinear8(PinnedReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
+void bilinear8(PinnedReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
 {
     bilinear_span<4>(rd, xf, yf, n, out);
 }
-SAMPLER_CLONES void bilinear8(CursorReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
+void bilinear8(CursorReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
 {
     bilinear_span<4>(rd, xf, yf, n, out);
 }
-SAMPLER_CLONES void bilinear16(PinnedReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
+void bilinear16(PinnedReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
 {
     bilinear_span<8>(rd, xf, yf, n, out);
 }
-SAMPLER_CLONES void bilinear16(CursorReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
+void bilinear16(CursorReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
 {
     bilinear_span<8>(rd, xf, yf, n, out);
 }

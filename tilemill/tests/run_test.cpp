@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -208,4 +209,50 @@ TEST(TilemillRun, ThreadsChangeNeitherFilesNorConsole)
     EXPECT_LT(level3, thumb);
     EXPECT_LT(thumb, level2);
     EXPECT_NE(level2, std::string::npos);
+}
+
+TEST(TilemillRun, SphereConvertedInProcessThenCutAndItsTemporaryFacesDeleted)
+{
+    TempDir dir;
+    ASSERT_TRUE(write_test_image(dir / "sph.jpg", 1024, 512));
+    // maxcubesize below round(1024 / pi) = 326 asks the conversion for smaller faces.
+    write_file(dir / "t.config", std::string(quiet_outputs) + "preview=false\nmaxcubesize=200\n");
+    ProcessResult r = run_process(tilemill(), {"t.config", "sph.jpg"}, "", dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("   1/7 loading... 100%        \r"), std::string::npos);
+    EXPECT_NE(r.out.find("   7/7 making down image... 100%        \r"), std::string::npos);
+    std::string text = without_progress(r.out);
+    EXPECT_NE(text.find("\nprocessing - sph\n - converting sphere to cube format...\n"
+                        "   done.                                   \n"
+                        " - input: *sph*.trw (converted cube, size=200x200)\n"),
+              std::string::npos)
+        << text;
+    for (const char* s : {"l", "f", "r", "b", "u", "d"})
+        EXPECT_EQ(size_of(dir / (std::string("sph.tiles/l1_") + s + "_1_1.jpg")), std::make_pair(200, 200)) << s;
+    // The temporary faces are gone: only the input and the configuration are left beside the tiles.
+    std::set<std::string> files;
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.is_regular_file()) files.insert(e.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"sph.jpg", "t.config"}));
+}
+
+TEST(TilemillRun, FailedConversionAnsweredNoSkipsThePanorama)
+{
+    TempDir dir;
+    // Gray is not a panorama the conversion takes.
+    ASSERT_TRUE(write_test_image(dir / "gray.jpg", 600, 300, color_gray8));
+    write_file(dir / "t.config", std::string(quiet_outputs) + "preview=false\n");
+    const std::string failure =
+        "loading error - only 8 or 16 bit RGB or RGBA format supported!\n\n"
+        "\nERROR: converting to cube failed!\ncontinue with the image as it is? (y/n)...\n";
+    ProcessResult r = run_process(tilemill(), {"t.config", "gray.jpg"}, "n\n", dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(without_progress(r.out).find(" - converting sphere to cube format...\n" + failure), std::string::npos)
+        << r.out;
+    EXPECT_FALSE(file_exists(dir / "gray.tiles"));
+    // "y" goes on with the sphere as it is; the run still ends with 1.
+    r = run_process(tilemill(), {"t.config", "gray.jpg"}, "y\n", dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find(failure), std::string::npos);
+    EXPECT_TRUE(file_exists(dir / "gray.tiles"));
 }

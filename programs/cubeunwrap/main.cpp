@@ -1,0 +1,44 @@
+// cubeunwrap: six cube faces (any order, the side told by each file name) to one equirectangular JPEG.
+//   cubeunwrap <face> <face> <face> <face> <face> <face> -o=<output file>
+#include "engine/cubeshift/unwrap.h"
+#include "tilemill/inputs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int fail(const std::string& message)
+{
+    std::printf("cubeunwrap: %s\n", message.c_str());
+    std::fflush(stdout);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* usage = "usage: cubeunwrap <six cube faces> -o=<output file>";
+    std::string output, faces[6];
+    int count = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "-o=", 3) == 0) {
+            output = argv[i] + 3;
+            continue;
+        }
+        if (argv[i][0] == '-') return fail(std::string("unknown option ") + argv[i] + "\n" + usage);
+        ++count;
+        int side = cube_side_of(argv[i]);
+        if (side < 0) return fail(std::string("cannot tell the cube side of ") + argv[i]);
+        if (!faces[side].empty())
+            return fail(std::string("two faces for the ") + cube_side_names[side] + " side: " + faces[side] + " and " +
+                        argv[i]);
+        faces[side] = argv[i];
+    }
+    if (count != 6 || output.empty()) return fail(usage);
+    std::string error;
+    if (!unwrap_cube(faces, output, error)) return fail(error);
+    return 0;
+}
