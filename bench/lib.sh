@@ -42,3 +42,41 @@ time_once() {
     read -r e u s m < <(tail -1 "$tf")
     echo "$e $(echo "$u + $s" | bc) $m"
 }
+
+# The libvips route to cube faces: maps built once (untimed), then decode once + six mapim.
+lin() { vips linear "$1" "$2" " $3" " $4"; }
+mapgen() { # W H N DIR
+    local W=$1 H=$2 N=$3 d=$4 k
+    mkdir -p "$d"; cd "$d"
+    vips xyz xy.v "$N" "$N"
+    lin xy.v ab.v "$(echo "2/$N" | bc -l)" "$(echo "1/$N - 1" | bc -l)"
+    vips extract_band ab.v a.v 0; vips extract_band ab.v b.v 1
+    lin b.v nb.v -1 0
+    vips multiply a.v a.v a2.v; vips multiply b.v b.v b2.v; vips add a2.v b2.v q.v
+    lin q.v q1.v 1 1; vips math2_const q1.v s.v pow " -0.5"
+    local xs xo ys yo; xs=$(echo "$W/360" | bc -l); xo=$(echo "$W/2 - 0.5 + $W" | bc -l)
+    ys=$(echo "$H/180" | bc -l); yo=$(echo "$H/2 - 0.5" | bc -l)
+    vips multiply b.v s.v bs.v; vips math bs.v mlat.v asin; lin mlat.v mys.v "$ys" "$yo"
+    vips math2_const a.v lon.v atan2 1
+    for k in 0 1 2 3; do
+        lin lon.v t.v "$xs" "$(echo "$xo + $k*$W/4" | bc -l)"; vips remainder_const t.v mx.v "$W"
+        vips bandjoin "mx.v mys.v" map$k.v
+    done
+    vips math s.v lat.v asin
+    vips math2 a.v b.v lon.v atan2; lin lon.v t.v "$xs" "$xo"; vips remainder_const t.v mx.v "$W"
+    lin lat.v my.v "-$ys" "$yo"; vips bandjoin "mx.v my.v" map4.v
+    vips math2 a.v nb.v lon.v atan2; lin lon.v t.v "$xs" "$xo"; vips remainder_const t.v mx.v "$W"
+    lin lat.v my.v "$ys" "$yo"; vips bandjoin "mx.v my.v" map5.v
+    rm -f xy.v ab.v a.v b.v nb.v a2.v b2.v q.v q1.v s.v bs.v mlat.v mys.v lon.v t.v mx.v my.v lat.v
+    cd - >/dev/null
+}
+# mapim_cube IN MAPDIR [dzsave]: the faces (and their pyramids) into $OUT.
+mapim_cube() {
+    vips copy "$1" "$OUT/in.v"
+    for k in 0 1 2 3 4 5; do
+        vips mapim "$OUT/in.v" "$OUT/face$k.jpg[Q=85]" "$2/map$k.v" --interpolate bicubic
+        [[ ${3:-} == dzsave ]] && vips dzsave "$OUT/face$k.jpg" "$OUT/pyr$k" --layout google --tile-size 512 --suffix '.jpg[Q=85]'
+    done
+    return 0
+}
+export -f mapim_cube

@@ -75,14 +75,16 @@ RowFarm::~RowFarm()
 
 bool RowFarm::render_one()
 {
-    int r = next_.load();
+    int first = next_.load();
     do {
-        if (r >= rows_ || r >= consumed_.load() + window) return false;
-    } while (!next_.compare_exchange_weak(r, r + 1));
-    Slot& s = slots_[r % window];
-    face_render_row_into(*render_, r, s.xf.data(), s.yf.data(), s.row.data());
-    s.ready.store(r);
-    s.ready.notify_all();
+        if (first >= rows_ || first + run > consumed_.load() + window) return false;
+    } while (!next_.compare_exchange_weak(first, first + run));
+    for (int r = first; r < first + run && r < rows_; ++r) {
+        Slot& s = slots_[r % window];
+        face_render_row_into(*render_, r, s.xf.data(), s.yf.data(), s.row.data());
+        s.ready.store(r);
+        s.ready.notify_all();
+    }
     return true;
 }
 

@@ -48,7 +48,8 @@ public:
     // Row r (the next one in order), rendered by whichever thread got to it; valid until release(r).
     const uint8_t* take(int r);
     void release(int r);
-    // Claims and renders the next row if the window has room; false when there is nothing to do.
+    // Claims and renders the next run of rows if the window has room for it; false when there is
+    // nothing to do.
     bool render_one();
 
 private:
@@ -57,12 +58,15 @@ private:
         std::vector<int32_t> xf, yf;
         std::atomic<int> ready{-1};  // the row the slot holds once it is rendered
     };
-    static constexpr int window = 8;
+    // Rows are claimed in runs: one thread renders neighbouring rows, whose pixels come from nearly
+    // the same part of the panorama, while it still has them in its cache.
+    static constexpr int run = 8;
+    static constexpr int window = 4 * run;
 
     RenderPool* pool_;
     const FaceRender* render_;
     int rows_;
     std::unique_ptr<Slot[]> slots_;
-    std::atomic<int> next_{0};      // the next row to claim
+    std::atomic<int> next_{0};      // the first row of the next run to claim
     std::atomic<int> consumed_{0};  // rows released by the reader
 };

@@ -60,8 +60,20 @@ __attribute__((target("avx2"))) void bicubic8_pairs(Reader& rd, const int32_t* x
     alignas(16) uint8_t scratch_a[64], scratch_b[64];
     for (int i = 0; i < n; i += 2) {
         const int j = i + 1 < n ? i + 1 : i;  // an odd last pixel is computed twice, stored once
-        PixelRows a = fetch(rd, view, xf[i], yf[i], scratch_a);
-        PixelRows b = fetch(rd, view, xf[j], yf[j], scratch_b);
+        PixelRows a, b;
+        if constexpr (Reader::views_survive_fetches) {
+            // Both pixels' rows stay where they are: find both, then read them straight into registers.
+            const uint8_t *ra[4], *rb[4];
+            gather<4, 4>(rd, view, (xf[i] >> 8) - 1, (yf[i] >> 8) - 1, ra, scratch_a);
+            gather<4, 4>(rd, view, (xf[j] >> 8) - 1, (yf[j] >> 8) - 1, rb, scratch_b);
+            for (int r = 0; r < 4; ++r) {
+                a.row[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ra[r]));
+                b.row[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rb[r]));
+            }
+        } else {
+            a = fetch(rd, view, xf[i], yf[i], scratch_a);
+            b = fetch(rd, view, xf[j], yf[j], scratch_b);
+        }
         const int32_t fa = xf[i] & 255, fb = xf[j] & 255, ga = yf[i] & 255, gb = yf[j] & 255;
         const __m256i fx = _mm256_setr_epi32(fa, fa, fa, fa, fb, fb, fb, fb);
         const __m256i fy = _mm256_setr_epi32(ga, ga, ga, ga, gb, gb, gb, gb);

@@ -5,6 +5,7 @@
 #include "engine/cubeshift/options.h"
 #include "engine/cubeshift/outputs.h"
 #include "engine/cubeshift/psampler.h"
+#include "engine/cubeshift/render.h"
 #include "engine/cubeshift/sampler.h"
 #include "testsupport/testsupport.h"
 
@@ -80,6 +81,48 @@ TEST(CubeshiftGeometry, FaceCentres)
         }
         EXPECT_NEAR(t, c.t, 1e-12) << f.name;
     }
+}
+
+TEST(CubeshiftGeometry, RowPositionsInterpolateTheOuterBlocks)
+{
+    pagestore_init(0, nullptr);
+    TiledImage* img = tiled_image_create(4000, 2000, 6, 1024);
+    RenderContext ctx;
+    ctx.image = img;
+    ctx.geometry = source_geometry(4000, 2000);
+    const int w = 203;  // D = 6 blocks a side (up and down: 4), and a middle of 11 (up and down: 75)
+    for (int face = -1; face < 6; ++face) {
+        FaceRender f;
+        const CubeFace& cf = cube_faces[face < 0 ? 1 : face];
+        face_render_init(f, ctx, face, cf.rx + (face < 0 ? 20 : 0), cf.ry, cf.rz, face < 0 ? 70 : 90, w, w);
+        const int d = face < 0 ? 0 : (w - (face >= 4 ? w / 4 : 0)) / 32;
+        for (int r : {0, 77, 202}) {
+            face_row_positions(f, r, f.xf.data(), f.yf.data());
+            auto fixed = [&](double s, double t) {
+                return std::make_pair(int32_t(4000 * 256.0 * s - 128), int32_t(2000 * 256.0 * t - 128));
+            };
+            for (int c = 0; c < w; ++c) {
+                bool left = c < 16 * d, right = c >= w - 16 * d;
+                double s, t;
+                if (left || right) {
+                    // Linear between the exact rays at the block's first pixel and just past its last.
+                    int c0 = left ? c / 16 * 16 : w - 16 * d + (c - (w - 16 * d)) / 16 * 16, i = c - c0;
+                    double s0, t0, s1, t1;
+                    ray_position(f.camera, c0, r, false, s0, t0);
+                    ray_position(f.camera, c0 + 16, r, false, s1, t1);
+                    if (s1 - s0 > 0.5) s1 -= 1;
+                    if (s0 - s1 > 0.5) s1 += 1;
+                    s = s0 + (s1 - s0) * i / 16;
+                    t = t0 + (t1 - t0) * i / 16;
+                } else {
+                    ray_position(f.camera, c, r, false, s, t);
+                }
+                ASSERT_EQ(std::make_pair(f.xf[size_t(c)], f.yf[size_t(c)]), fixed(s, t))
+                    << "face " << face << " row " << r << " column " << c;
+            }
+        }
+    }
+    tiled_image_free(img);
 }
 
 TEST(CubeshiftGeometry, SourceSizesAndPlans)
