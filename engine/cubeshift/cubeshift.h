@@ -1,5 +1,6 @@
-// The conversion tool's entry point: sphere or cylinder to cube faces, strips and views.
-// Runs on the calling thread; the tiler calls it in-process with an argument vector it builds.
+// The conversion tool's entry point: sphere or cylinder to cube faces, strips and views. The tiler calls
+// it in-process with an argument vector it builds; it returns on the calling thread, having used a
+// rendering helper and a writing thread while it ran if two cores were there.
 #pragma once
 
 // argv[0] is the caller's program name; returns the tool's exit code (0 on success).

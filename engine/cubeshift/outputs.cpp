@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -27,8 +26,7 @@ bool same_file(const std::string& a, const std::string& b)
 // Creates the missing folders of a file path; the writer reports what still fails.
 void make_parent_folders(const std::string& path)
 {
-    for (size_t pos = path.find_first_of("/\\", 1); pos != std::string::npos;
-         pos = path.find_first_of("/\\", pos + 1)) {
+    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
         std::string folder = path.substr(0, pos);
         ::mkdir(folder.c_str(), 0777);
     }
@@ -48,8 +46,8 @@ std::string strip_or_view_name(const CubeshiftOptions& o, const char* suffix)
     return name;
 }
 
-// Opens one output for `rows` rows. Null (message printed) when the file cannot be created; an output
-// that would replace the panorama itself counts as one that cannot be created.
+// Opens one output of width x height. Null (message printed) when the file cannot be created; an
+// output that would replace the panorama itself counts as one that cannot be created.
 std::unique_ptr<RowWriter> open_output(ConvertRun& run, const std::string& name, int width, int height)
 {
     std::unique_ptr<RowWriter> w;

@@ -1,7 +1,6 @@
-// Rendering rows ahead on a second thread. Each face stream being read registers a RowFarm with the
-// run's RenderPool; the pool's helper thread and the reading thread both render the farm's next rows
-// into a small window of slots, and the reader takes them strictly in order, so nothing downstream
-// (resizer, writer, progress) can tell how many threads rendered. Rows only read the pinned panorama.
+// Rendering rows ahead on a second thread: the RenderPool's helper and the reading thread both render
+// a face stream's next rows into its RowFarm's window of slots, and the reader takes them strictly in
+// order, so nothing downstream can tell how many threads rendered. Rows only read the pinned panorama.
 #pragma once
 
 #include <atomic>
