@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <regex>
 
 namespace {
 
@@ -244,9 +245,10 @@ TEST(CubeshiftRun, TwoThreadsMakeTheSameBytesAndText)
             int code = -1;
             text[threads - 1] = run_captured(a, code, dir / "console.txt");
             EXPECT_EQ(code, 0) << a[0];
-            // Only the folder differs in the console text.
+            // Only the folder and the elapsed time may differ in the console text.
             for (size_t p; (p = text[threads - 1].find(out)) != std::string::npos;)
                 text[threads - 1].replace(p, out.size(), "OUT");
+            text[threads - 1] = std::regex_replace(text[threads - 1], std::regex("[0-9]+\\.[0-9]+ sec"), "T sec");
         }
         cubeshift_set_threads(0);
         EXPECT_EQ(text[0], text[1]) << args[2];
