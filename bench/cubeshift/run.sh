@@ -29,7 +29,7 @@ export OUT
 fresh="rm -rf $OUT; mkdir -p $OUT"
 
 # The routes, by name; each repetition runs every route once, in this order.
-names=(mapim cs420 cs444 async420 one420)
+names=(mapim cs420 async420 one420 cs444)
 declare -A cmd=(
     [mapim]="mapim_cube $IN $MAPS"
     [cs420]="$CUBESHIFT cube $IN $OUT/f.jpg -jpegsubsamp=420 -q"
@@ -40,7 +40,7 @@ declare -A cmd=(
 declare -A label=(
     [mapim]="vips mapim x6 (4:2:0)"
     [cs420]="cubeshift cube -jpegsubsamp=420"
-    [cs444]="cubeshift cube (4:4:4)"
+    [cs444]="cubeshift cube (its default 4:4:4)"
     [async420]="  the same, -asyncvmem"
     [one420]="  the same, one thread"
 )
