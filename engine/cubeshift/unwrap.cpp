@@ -5,6 +5,7 @@
 #include "engine/imagefile/tiledload.h"
 #include "engine/pagestore/tilecursor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -26,8 +27,8 @@ struct Faces {
     }
 };
 
-// R, G, B of a pixel of pixel type 0, 6 or 7, on the 8-bit scale.
-void rgb_of(const uint8_t* p, int code, double out[3])
+// R, G, B of a pixel of pixel type 0, 6 or 7, as 8-bit values.
+inline void rgb_of(const uint8_t* p, int code, uint32_t out[3])
 {
     if (code == pixel_gray8) {
         out[0] = out[1] = out[2] = p[0];
@@ -35,30 +36,27 @@ void rgb_of(const uint8_t* p, int code, double out[3])
         out[0] = p[2], out[1] = p[1], out[2] = p[0];
     } else {
         const uint16_t* w = reinterpret_cast<const uint16_t*>(p);
-        for (int c = 0; c < 3; ++c) out[c] = w[c] / 257.0;
+        for (int c = 0; c < 3; ++c) out[c] = w[c] >> 8;
     }
 }
 
-// Bilinear sample at (u, v) of a face of edge a, pixel centres at half-integers, edges clamped.
+// Bilinear sample at (u, v) of a face of edge a, pixel centres at half-integers, edges clamped;
+// weights in 1/256 steps, rounded.
 void sample_face(TileCursor* c, int code, int a, double u, double v, uint8_t* out)
 {
-    double px = u * a - 0.5, py = v * a - 0.5;
-    int x0 = int(std::floor(px)), y0 = int(std::floor(py));
-    double fx = px - x0, fy = py - y0;
-    auto at = [&](int x, int y, double rgb[3]) {
-        x = x < 0 ? 0 : x >= a ? a - 1 : x;
-        y = y < 0 ? 0 : y >= a ? a - 1 : y;
-        rgb_of(tile_cursor_fetch(c, x, y), code, rgb);
-    };
-    double p00[3], p10[3], p01[3], p11[3];
-    at(x0, y0, p00);
-    at(x0 + 1, y0, p10);
-    at(x0, y0 + 1, p01);
-    at(x0 + 1, y0 + 1, p11);
+    const int px = int(std::floor((u * a - 0.5) * 256)), py = int(std::floor((v * a - 0.5) * 256));
+    const int x0 = px >> 8, y0 = py >> 8;
+    const uint32_t fx = uint32_t(px & 255), fy = uint32_t(py & 255);
+    const int xa = std::clamp(x0, 0, a - 1), xb = std::clamp(x0 + 1, 0, a - 1);
+    const int ya = std::clamp(y0, 0, a - 1), yb = std::clamp(y0 + 1, 0, a - 1);
+    uint32_t p00[3], p10[3], p01[3], p11[3];
+    rgb_of(tile_cursor_fetch(c, xa, ya), code, p00);
+    rgb_of(tile_cursor_fetch(c, xb, ya), code, p10);
+    rgb_of(tile_cursor_fetch(c, xa, yb), code, p01);
+    rgb_of(tile_cursor_fetch(c, xb, yb), code, p11);
     for (int k = 0; k < 3; ++k) {
-        double top = p00[k] + (p10[k] - p00[k]) * fx, bottom = p01[k] + (p11[k] - p01[k]) * fx;
-        double value = top + (bottom - top) * fy + 0.5;
-        out[k] = uint8_t(value < 0 ? 0 : value > 255 ? 255 : value);
+        uint32_t top = p00[k] * (256 - fx) + p10[k] * fx, bottom = p01[k] * (256 - fx) + p11[k] * fx;
+        out[k] = uint8_t((top * (256 - fy) + bottom * fy + 32768) >> 16);
     }
 }
 
@@ -102,6 +100,7 @@ bool unwrap_cube(const std::string faces[6], const std::string& output, std::str
     const int width = 4 * a, height = 2 * a;
     ImageFileOptions options;
     options.jpeg_quality = 90;
+    options.jpeg_optimize = false;  // optimized coding would hold the whole picture's coefficients in memory
     ImageFile* out = create_image_file(output, kind_jpeg, width, height, color_rgb8, &options);
     if (!out) {
         error = "cannot create " + output;
