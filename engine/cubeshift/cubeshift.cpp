@@ -104,6 +104,34 @@ TiledImage* load_panorama(const CubeshiftOptions& o, CubeshiftConsole& con)
     return image;
 }
 
+// The outputs of the options' mode.
+void make_outputs(ConvertRun& run, const CubeshiftOptions& o, const TiledImage& image)
+{
+    int cube_size = o.cube_size > 0 ? o.cube_size : default_cube_size(image.width);
+    run.writer = writer_options(o, o.mode != cube_mode_view, image.width, image.height, cube_size);
+    if (o.mode == cube_mode_six) {
+        make_cube_files(run, cube_size);
+    } else if (o.mode == cube_mode_view) {
+        int w = o.view_width, h = o.view_height;
+        if (w <= 0 || h <= 0) default_view_size(image.height, w, h);
+        make_view(run, w, h);
+    } else {
+        make_cube_strip(run, cube_size);
+    }
+}
+
+void say_done(const CubeshiftOptions& o, const CubeshiftConsole& con, std::chrono::steady_clock::time_point start)
+{
+    if (o.tiler_frames) return;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (o.tiler)
+        console_say(con, "   done.                                   \n");
+    else if (o.verbose)
+        console_say(con, "done. (%.2f sec)    \n", double(ms.count()) / 1000.0);
+    else
+        console_say(con, "done.\n");
+}
+
 int convert(const CubeshiftOptions& o, std::chrono::steady_clock::time_point start)
 {
     pagestore_init(o.asyncvmem ? 1 : 0, o.tempdir.empty() ? nullptr : o.tempdir.c_str());
@@ -135,33 +163,13 @@ int convert(const CubeshiftOptions& o, std::chrono::steady_clock::time_point sta
     }
     run.render.source = &source;
     run.render.pool = pool.get();
-
-    int cube_size = o.cube_size > 0 ? o.cube_size : default_cube_size(image->width);
-    bool cube_layout = o.mode != cube_mode_view;
-    run.writer = writer_options(o, cube_layout, image->width, image->height, cube_size);
-    if (o.mode == cube_mode_six) {
-        make_cube_files(run, cube_size);
-    } else if (o.mode == cube_mode_view) {
-        int w = o.view_width, h = o.view_height;
-        if (w <= 0 || h <= 0) default_view_size(image->height, w, h);
-        make_view(run, w, h);
-    } else {
-        make_cube_strip(run, cube_size);
-    }
+    make_outputs(run, o, *image);
     pool.reset();
     unpin_image(pin);
     tile_cursor_free(source.cursor);
     tiled_image_free(image);
 
-    if (!o.tiler_frames) {
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        if (o.tiler)
-            console_say(con, "   done.                                   \n");
-        else if (o.verbose)
-            console_say(con, "done. (%.2f sec)    \n", double(ms.count()) / 1000.0);
-        else
-            console_say(con, "done.\n");
-    }
+    say_done(o, con, start);
     // An output that could not be made is a failed run, whatever else was written.
     return run.output_failed ? 1 : 0;
 }
