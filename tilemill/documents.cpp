@@ -258,7 +258,8 @@ std::string xml_url(const std::string& url_template, const std::string& xml_path
     return forward_slashes(replace_all(url_template, "[PATH]", relative_path(xml_path, target)));
 }
 
-std::string level_xml_pattern(const TilingSettings& s, const PanoramaJob& job, const LevelPlan& plan, int k, char side)
+std::string level_template(const TilingSettings& s, const PanoramaJob& job, const LevelPlan& plan, int k, char side,
+                           bool keep_frame)
 {
     TileTemplateArgs a;
     a.side = side;
@@ -268,8 +269,13 @@ std::string level_xml_pattern(const TilingSettings& s, const PanoramaJob& job, c
     a.base_name = job.base;
     a.frame = job.frame;
     a.frames = job.frames;
-    a.keep_frame = true;
+    a.keep_frame = keep_frame;
     return expand_tile_template(job.tile_path, a, s.indexbase);
+}
+
+std::string level_xml_pattern(const TilingSettings& s, const PanoramaJob& job, const LevelPlan& plan, int k, char side)
+{
+    return level_template(s, job, plan, k, side, true);
 }
 
 std::string build_image_element(const TilingSettings& s, const PanoramaInput& pano, const PanoramaJob& job,

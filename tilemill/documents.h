@@ -39,6 +39,10 @@ std::string relative_path(const std::string& reference_file, const std::string& 
 // Replaces "[PATH]" of a template setting whose name ends in "xml" by a URL relative to the XML.
 std::string xml_url(const std::string& url_template, const std::string& xml_path, const std::string& target);
 
+// The tile template of level k (largest first) for one side; row and column placeholders are left
+// for the cutter, the frame placeholder too when keep_frame.
+std::string level_template(const TilingSettings& s, const PanoramaJob& job, const LevelPlan& plan, int k, char side,
+                           bool keep_frame);
 // The XML pattern (URL template) of one level: frame placeholders kept, side letter or side_any.
 std::string level_xml_pattern(const TilingSettings& s, const PanoramaJob& job, const LevelPlan& plan, int k, char side);
 // The image element with its levels; device_fragments (phone, tablet, custom) go before its end.

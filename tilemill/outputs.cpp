@@ -20,15 +20,7 @@ int ceil_div(int a, int b)
 std::string level_tile_template(const TilingSettings& s, const PanoramaJob& job, const LevelPlan& plan, int k,
                                 char side)
 {
-    TileTemplateArgs a;
-    a.side = side;
-    a.level = plan.levels - k;
-    a.levels = plan.levels;
-    a.max_index = plan.max_tiles;
-    a.base_name = job.base;
-    a.frame = job.frame;
-    a.frames = job.frames;
-    std::string t = expand_tile_template(job.tile_path, a, s.indexbase);
+    std::string t = level_template(s, job, plan, k, side, false);
     if (s.manualjpegcompression) {
         size_t name = t.find_last_of('/') + 1;
         size_t jpg = t.find(".jpg", name);
