@@ -183,4 +183,17 @@ TEST(TilemillOutputs, ShippedApplicationConfigurations)
     EXPECT_NE(xml.find("<preview url=\"preview.jpg\" />"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<cylinder url=\"tiles/l"), std::string::npos) << xml;
     EXPECT_TRUE(file_exists(giga + "/preview.jpg"));
+
+    // A 3D object: a series of photos of one size as the frames of one image.
+    const std::string object = dir / "Object/S3";
+    for (int i = 1; i <= 3; ++i) ASSERT_TRUE(write_test_image(dir / ("turn" + std::to_string(i) + ".jpg"), 640, 480));
+    config = replace_all_for_test(read_file(app_dir() + "/Command/tpl_Object.config"), "#PATH#", object);
+    write_file(dir / "object.config", config + "xmltemplate=" + app_dir() + "/Command/xml/tpl_object.xml\n");
+    r = run_in(dir, {"object.config", "turn1.jpg", "turn2.jpg", "turn3.jpg"});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    xml = read_file(object + "/scene.xml");
+    EXPECT_NE(xml.find("<include url=\"%FIRSTXML%/include/object.xml\" />"), std::string::npos) << xml;
+    EXPECT_NE(xml.find(" frames=\"3\" frame=\"1\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("url=\"tiles/f%f/l"), std::string::npos) << xml;
+    EXPECT_TRUE(file_exists(object + "/tiles/f3/l1_1_1.jpg"));
 }
