@@ -10,7 +10,7 @@ namespace {
 
 const int all_filters[] = {1, 2, 4, 5, 7, 9, 11, 12};
 
-// Feeds every source row in the specified calling order; returns the output rows.
+// Feeds every source row in the resizer's calling order; returns the output rows.
 template <typename T>
 std::vector<std::vector<T>> run(Resizer* r, const std::vector<std::vector<T>>& src, int out_w, int channels,
                                 int extra_rows = 0)
@@ -151,7 +151,7 @@ TEST(Resizer, ExactRowCountAndResetAndInPlace)
 
 namespace {
 
-// The two passes exactly as specified, without any shortcut: the reference the fast paths match.
+// The two passes written plainly, without any shortcut: the reference the fast paths match.
 template <typename T>
 std::vector<std::vector<T>> reference(const std::vector<std::vector<T>>& src, int sw, int sh, int ow, int oh, int ch,
                                       int code, bool wrap)
