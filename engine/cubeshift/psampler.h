@@ -96,6 +96,7 @@ __attribute__((always_inline)) inline void gather(Reader& rd, TileView& v, int x
     }
     if (inside) {
         const uint8_t* p = v.data + size_t(iy) * v.stride + size_t(ix) * Bpp;
+#pragma GCC unroll 4
         for (int r = 0; r < N; ++r) rows[r] = p + size_t(r) * v.stride;
         return;
     }
@@ -108,7 +109,11 @@ __attribute__((always_inline)) inline void gather(Reader& rd, TileView& v, int x
 }
 
 // The bicubic kernel for 8-bit images with AVX2 (two pixels a step); false when the processor lacks it.
-// (A four-pixel AVX-512 kernel measured slower: the wide units lower the clock of everything else.)
 bool avx2_available();
 void bicubic8_avx2(CursorReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out);
 void bicubic8_avx2(PinnedReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out);
+
+// The same with AVX-512 (four pixels a register); false when the processor lacks it.
+bool avx512_available();
+void bicubic8_avx512(CursorReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out);
+void bicubic8_avx512(PinnedReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out);

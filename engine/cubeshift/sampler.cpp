@@ -144,6 +144,8 @@ void sample_with(Reader rd, int bpp, bool bilinear, const int32_t* xf, const int
     if (bpp == 4) {
         if (bilinear)
             bilinear8(rd, xf, yf, n, out);
+        else if (avx512_available())
+            bicubic8_avx512(rd, xf, yf, n, static_cast<uint8_t*>(out));
         else if (avx2_available())
             bicubic8_avx2(rd, xf, yf, n, static_cast<uint8_t*>(out));
         else

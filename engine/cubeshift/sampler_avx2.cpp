@@ -1,5 +1,5 @@
-// The bicubic kernel for 8-bit panoramas with AVX2: two output pixels per step, each 256-bit register
-// holding the four channels of both. Bit for bit the arithmetic of catmull_rom_fixed.
+// The bicubic kernel for 8-bit panoramas with AVX2: each 256-bit register holds the four channels of
+// two output pixels. Bit for bit the arithmetic of catmull_rom_fixed.
 #include "engine/cubeshift/psampler.h"
 
 #include <immintrin.h>
@@ -39,6 +39,7 @@ AVX2_INLINE PixelRows fetch(Reader& rd, TileView& view, int32_t xf, int32_t yf, 
     gather<4, 4>(rd, view, (xf >> 8) - 1, (yf >> 8) - 1, rows, scratch);
     PixelRows p;
     // Read now: fetching the next pixel may let go of this one's tile.
+#pragma GCC unroll 4
     for (int r = 0; r < 4; ++r) p.row[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r]));
     return p;
 }
@@ -50,44 +51,50 @@ AVX2_INLINE void put_rgb(uint32_t bgra, uint8_t* o)
     o[2] = uint8_t(bgra);
 }
 
+// The horizontal passes of the four rows and the vertical pass of two pixels.
+AVX2_INLINE __m256i bicubic_pair(const PixelRows& a, const PixelRows& b, int32_t xa, int32_t ya, int32_t xb,
+                                 int32_t yb, const __m256i* masks)
+{
+    const int32_t fa = xa & 255, fb = xb & 255, ga = ya & 255, gb = yb & 255;
+    const __m256i fx = _mm256_setr_epi32(fa, fa, fa, fa, fb, fb, fb, fb);
+    const __m256i fy = _mm256_setr_epi32(ga, ga, ga, ga, gb, gb, gb, gb);
+    __m256i r[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(a.row[k]), b.row[k], 1);
+        r[k] = cubic(_mm256_shuffle_epi8(v, masks[0]), _mm256_shuffle_epi8(v, masks[1]),
+                     _mm256_shuffle_epi8(v, masks[2]), _mm256_shuffle_epi8(v, masks[3]), fx);
+    }
+    return _mm256_srai_epi32(_mm256_add_epi32(cubic(r[0], r[1], r[2], r[3], fy), _mm256_set1_epi32(127)), 8);
+}
+
+// Four pixels a step as two independent pairs: each pair is one long chain of multiplies, and two
+// side by side keep the multipliers busy while either waits.
 template <class Reader>
-__attribute__((target("avx2"))) void bicubic8_pairs(Reader& rd, const int32_t* xf, const int32_t* yf, int n,
+__attribute__((target("avx2"))) void bicubic8_quads(Reader& rd, const int32_t* xf, const int32_t* yf, int n,
                                                     uint8_t* out)
 {
-    const __m256i m0 = tap_mask(0), m1 = tap_mask(1), m2 = tap_mask(2), m3 = tap_mask(3);
-    const __m256i round = _mm256_set1_epi32(127);
+    const __m256i masks[4] = {tap_mask(0), tap_mask(1), tap_mask(2), tap_mask(3)};
     TileView view;
-    alignas(16) uint8_t scratch_a[64], scratch_b[64];
-    for (int i = 0; i < n; i += 2) {
-        const int j = i + 1 < n ? i + 1 : i;  // an odd last pixel is computed twice, stored once
-        PixelRows a, b;
-        if constexpr (Reader::views_survive_fetches) {
-            // Both pixels' rows stay where they are: find both, then read them straight into registers.
-            const uint8_t *ra[4], *rb[4];
-            gather<4, 4>(rd, view, (xf[i] >> 8) - 1, (yf[i] >> 8) - 1, ra, scratch_a);
-            gather<4, 4>(rd, view, (xf[j] >> 8) - 1, (yf[j] >> 8) - 1, rb, scratch_b);
-            for (int r = 0; r < 4; ++r) {
-                a.row[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ra[r]));
-                b.row[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rb[r]));
-            }
-        } else {
-            a = fetch(rd, view, xf[i], yf[i], scratch_a);
-            b = fetch(rd, view, xf[j], yf[j], scratch_b);
-        }
-        const int32_t fa = xf[i] & 255, fb = xf[j] & 255, ga = yf[i] & 255, gb = yf[j] & 255;
-        const __m256i fx = _mm256_setr_epi32(fa, fa, fa, fa, fb, fb, fb, fb);
-        const __m256i fy = _mm256_setr_epi32(ga, ga, ga, ga, gb, gb, gb, gb);
-        __m256i r[4];
+    alignas(16) uint8_t scratch[64];
+    for (int i = 0; i < n; i += 4) {
+        int at[4];
+        PixelRows p[4];
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
-            __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(a.row[k]), b.row[k], 1);
-            r[k] = cubic(_mm256_shuffle_epi8(v, m0), _mm256_shuffle_epi8(v, m1), _mm256_shuffle_epi8(v, m2),
-                         _mm256_shuffle_epi8(v, m3), fx);
+            at[k] = i + k < n ? i + k : n - 1;  // a short last step repeats the last pixel, stored once
+            p[k] = fetch(rd, view, xf[at[k]], yf[at[k]], scratch);
         }
-        __m256i v = _mm256_srai_epi32(_mm256_add_epi32(cubic(r[0], r[1], r[2], r[3], fy), round), 8);
-        v = _mm256_packus_epi32(v, v);  // the saturating packs clamp to 0..255
+        __m256i a = bicubic_pair(p[0], p[1], xf[at[0]], yf[at[0]], xf[at[1]], yf[at[1]], masks);
+        __m256i b = bicubic_pair(p[2], p[3], xf[at[2]], yf[at[2]], xf[at[3]], yf[at[3]], masks);
+        // The saturating packs clamp to 0..255; the low half holds pixels 0 and 2, the high 1 and 3.
+        __m256i v = _mm256_packus_epi32(a, b);
         v = _mm256_packus_epi16(v, v);
-        put_rgb(uint32_t(_mm256_cvtsi256_si32(v)), out + size_t(i) * 3);
-        if (j != i) put_rgb(uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(v, 1))), out + size_t(j) * 3);
+        const __m128i lo = _mm256_castsi256_si128(v), hi = _mm256_extracti128_si256(v, 1);
+        put_rgb(uint32_t(_mm_cvtsi128_si32(lo)), out + size_t(i) * 3);
+        if (i + 1 < n) put_rgb(uint32_t(_mm_cvtsi128_si32(hi)), out + size_t(i + 1) * 3);
+        if (i + 2 < n) put_rgb(uint32_t(_mm_extract_epi32(lo, 1)), out + size_t(i + 2) * 3);
+        if (i + 3 < n) put_rgb(uint32_t(_mm_extract_epi32(hi, 1)), out + size_t(i + 3) * 3);
     }
 }
 
@@ -101,10 +108,10 @@ bool avx2_available()
 
 void bicubic8_avx2(CursorReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out)
 {
-    bicubic8_pairs(rd, xf, yf, n, out);
+    bicubic8_quads(rd, xf, yf, n, out);
 }
 
 void bicubic8_avx2(PinnedReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out)
 {
-    bicubic8_pairs(rd, xf, yf, n, out);
+    bicubic8_quads(rd, xf, yf, n, out);
 }

@@ -451,7 +451,7 @@ TEST(CubeshiftSampler, EveryKernelMatchesThePlainComputation)
                                                                             yf[size_t(i)], &expected[size_t(i) * px]);
                     tile_cursor_free(ref_cursor);
 
-                    // Through the cursor, through a pinned image, and with the AVX2 kernel when there is one.
+                    // Through the cursor and through a pinned image.
                     SampleSource by_cursor;
                     by_cursor.cursor = tile_cursor_create(img);
                     std::vector<uint8_t> got(size_t(n) * px);
@@ -466,12 +466,25 @@ TEST(CubeshiftSampler, EveryKernelMatchesThePlainComputation)
                     std::fill(got.begin(), got.end(), 0);
                     sample_row(pinned, bilinear, xf.data(), yf.data(), n, got.data());
                     EXPECT_EQ(got, expected) << code << " pinned " << voffset << clamp << bilinear;
-                    if (!wide && !bilinear && avx2_available()) {
-                        // An odd count ends with a single pixel.
+                    // Each vector kernel the processor has, with every length of a short last step.
+                    for (int shorter = 1; shorter <= 3 && !wide && !bilinear; ++shorter) {
+                        const int m = n - shorter;
                         PinnedReader rd{&pin};
-                        std::fill(got.begin(), got.end(), 0);
-                        bicubic8_avx2(rd, xf.data(), yf.data(), n - 1, got.data());
-                        EXPECT_TRUE(std::equal(got.begin(), got.end() - 3, expected.begin())) << "avx2";
+                        auto check = [&](const char* kernel) {
+                            EXPECT_TRUE(std::equal(got.begin(), got.begin() + m * 3, expected.begin())) << kernel;
+                            EXPECT_TRUE(std::all_of(got.begin() + m * 3, got.end(), [](uint8_t b) { return b == 0; }))
+                                << kernel << " wrote past the end";
+                        };
+                        if (avx2_available()) {
+                            std::fill(got.begin(), got.end(), 0);
+                            bicubic8_avx2(rd, xf.data(), yf.data(), m, got.data());
+                            check("avx2");
+                        }
+                        if (avx512_available()) {
+                            std::fill(got.begin(), got.end(), 0);
+                            bicubic8_avx512(rd, xf.data(), yf.data(), m, got.data());
+                            check("avx512");
+                        }
                     }
                     unpin_image(pin);
                     unpin_image(pin);  // safe twice

@@ -1,0 +1,71 @@
+// Times cubeshift's two inner stages on a noisy 16384 x 8192 panorama held in memory: the positions of
+// every face row (rays and interpolated blocks) and the bicubic sampling at those positions, one
+// thread, face by face. Usage: cubeshift_kernel_bench [width [bilinear]]
+#include "engine/cubeshift/geometry.h"
+#include "engine/cubeshift/render.h"
+#include "engine/cubeshift/sampler.h"
+#include "engine/pagestore/tiledimage.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    const int w = argc > 1 ? std::atoi(argv[1]) : 16384, h = w / 2;
+    bool bilinear = argc > 2 && std::strcmp(argv[2], "bilinear") == 0;
+    bool cached = argc > 2 && std::strcmp(argv[2], "cached") == 0;  // positions kept in one small area
+    TiledImage* img = tiled_image_create(w, h, pixel_rgba8, 1024);
+    uint32_t seed = 42;
+    for (int i = 0; i < img->tiles_across * img->tiles_down; ++i) {
+        ImageTile& t = img->tiles[i];
+        auto* p = static_cast<uint8_t*>(pagestore_getmem(t.handle));
+        for (size_t k = 0; k < size_t(t.width) * t.height * 4; ++k) p[k] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+        pagestore_release(t.handle);
+    }
+    PinnedImage pin;
+    if (!pin_image(img, pin)) return 1;
+    SampleSource source;
+    source.pinned = &pin;
+    RenderContext ctx;
+    ctx.image = img;
+    ctx.source = &source;
+    ctx.geometry = source_geometry(w, h);
+    ctx.bilinear = &bilinear;
+    tile_cursor_voffset = ctx.geometry.voffset;
+    tile_cursor_clamp = ctx.geometry.clamp;
+    const int size = default_cube_size(w);
+    std::vector<int32_t> xf(static_cast<size_t>(size)), yf(static_cast<size_t>(size));
+    std::vector<uint8_t> out(size_t(size) * 3);
+    double total_pos = 0, total_sample = 0;
+    long long check = 0;
+    for (int face = 0; face < 6; ++face) {
+        const CubeFace& cf = cube_faces[face];
+        FaceRender f;
+        face_render_init(f, ctx, face, cf.rx, cf.ry, cf.rz, 90, size, size);
+        double pos = 0, smp = 0;
+        for (int r = 0; r < size; ++r) {
+            auto t0 = std::chrono::steady_clock::now();
+            face_row_positions(f, r, xf.data(), yf.data());
+            if (cached)
+                for (int i = 0; i < size; ++i) xf[size_t(i)] = 256 * 300 + (xf[size_t(i)] & 0x3fff), yf[size_t(i)] = 256 * 300 + (yf[size_t(i)] & 0x3fff);
+            auto t1 = std::chrono::steady_clock::now();
+            sample_row(source, bilinear, xf.data(), yf.data(), size, out.data());
+            auto t2 = std::chrono::steady_clock::now();
+            pos += std::chrono::duration<double>(t1 - t0).count();
+            smp += std::chrono::duration<double>(t2 - t1).count();
+            check += out[size_t(r) % out.size()];
+        }
+        std::printf("face %-5s positions %.3f s  sampling %.3f s  (%.1f ns/px)\n", cf.name, pos, smp,
+                    smp * 1e9 / (double(size) * size));
+        total_pos += pos;
+        total_sample += smp;
+    }
+    std::printf("all faces %dx%d: positions %.3f s  sampling %.3f s  checksum %lld\n", size, size, total_pos,
+                total_sample, check);
+    unpin_image(pin);
+    tiled_image_free(img);
+    return 0;
+}

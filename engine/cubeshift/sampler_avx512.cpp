@@ -1,0 +1,119 @@
+// The bicubic kernel for 8-bit panoramas with AVX-512: each 512-bit register holds the four channels of
+// four output pixels. Bit for bit the arithmetic of catmull_rom_fixed.
+#include "engine/cubeshift/psampler.h"
+
+// GCC 12 warns about the deliberately undefined upper lanes inside its own AVX-512 intrinsics.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+
+#define AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl")))
+#define AVX512_INLINE AVX512_TARGET __attribute__((always_inline)) inline
+
+namespace {
+
+AVX512_INLINE __m512i cubic(__m512i p0, __m512i p1, __m512i p2, __m512i p3, __m512i f)
+{
+    __m512i d12 = _mm512_sub_epi32(p1, p2);
+    __m512i x = _mm512_sub_epi32(_mm512_add_epi32(_mm512_add_epi32(d12, _mm512_add_epi32(d12, d12)), p3), p0);
+    __m512i a = _mm512_srai_epi32(_mm512_mullo_epi32(x, f), 8);
+    __m512i p02 = _mm512_slli_epi32(_mm512_add_epi32(p0, _mm512_slli_epi32(p2, 1)), 1);
+    __m512i y = _mm512_add_epi32(_mm512_mullo_epi32(f, a), p02);
+    y = _mm512_sub_epi32(y, _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(p1, 2), p1), p3));
+    __m512i z = _mm512_sub_epi32(_mm512_add_epi32(_mm512_srai_epi32(y, 8), p2), p0);
+    return _mm512_add_epi32(p1, _mm512_srai_epi32(_mm512_mullo_epi32(z, f), 9));
+}
+
+// Tap j of the 4-pixel rows in every lane, each byte v widened to the 32-bit value v * 257.
+AVX512_INLINE __m512i tap_mask(int j)
+{
+    const char a = char(4 * j), b = char(4 * j + 1), c = char(4 * j + 2), d = char(4 * j + 3);
+    return _mm512_broadcast_i32x4(_mm_setr_epi8(a, a, -1, -1, b, b, -1, -1, c, c, -1, -1, d, d, -1, -1));
+}
+
+// The 16 bytes of row `row` of the 4 x 4 pixels around each of four positions, one per 128-bit lane.
+template <class Reader>
+AVX512_INLINE void fetch4(Reader& rd, TileView& view, const int32_t* xf, const int32_t* yf, const int* at,
+                          __m512i* rows)
+{
+    alignas(16) uint8_t scratch[64];
+    __m128i r[4][4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        const uint8_t* p[4];
+        gather<4, 4>(rd, view, (xf[at[k]] >> 8) - 1, (yf[at[k]] >> 8) - 1, p, scratch);
+        // Read now: fetching the next pixel may let go of this one's tile, or reuse the scratch.
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) r[k][j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[j]));
+    }
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        __m512i v = _mm512_zextsi128_si512(r[0][j]);
+        v = _mm512_inserti32x4(v, r[1][j], 1);
+        v = _mm512_inserti32x4(v, r[2][j], 2);
+        rows[j] = _mm512_inserti32x4(v, r[3][j], 3);
+    }
+}
+
+// The fractions of four positions, each repeated over its pixel's four channels.
+AVX512_INLINE __m512i fractions(const int32_t* f, const int* at)
+{
+    const __m128i four = _mm_setr_epi32(f[at[0]] & 255, f[at[1]] & 255, f[at[2]] & 255, f[at[3]] & 255);
+    const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    return _mm512_permutexvar_epi32(spread, _mm512_zextsi128_si512(four));
+}
+
+template <class Reader>
+AVX512_TARGET void bicubic8_fours(Reader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out)
+{
+    const __m512i m0 = tap_mask(0), m1 = tap_mask(1), m2 = tap_mask(2), m3 = tap_mask(3);
+    const __m512i round = _mm512_set1_epi32(127), zero = _mm512_setzero_si512();
+    // B, G, R, A of four pixels to R, G, B of each, packed.
+    const __m128i to_rgb = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    TileView view;
+    for (int i = 0; i < n; i += 4) {
+        int at[4];
+        for (int k = 0; k < 4; ++k) at[k] = i + k < n ? i + k : n - 1;  // a short last step repeats the last
+        __m512i rows[4];
+        fetch4(rd, view, xf, yf, at, rows);
+        const __m512i fx = fractions(xf, at), fy = fractions(yf, at);
+        __m512i r[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            r[k] = cubic(_mm512_shuffle_epi8(rows[k], m0), _mm512_shuffle_epi8(rows[k], m1),
+                         _mm512_shuffle_epi8(rows[k], m2), _mm512_shuffle_epi8(rows[k], m3), fx);
+        __m512i v = _mm512_srai_epi32(_mm512_add_epi32(cubic(r[0], r[1], r[2], r[3], fy), round), 8);
+        // Clamped to 0..255: negatives to 0 here, the rest by the saturating narrowing.
+        const __m128i bgra = _mm512_cvtusepi32_epi8(_mm512_max_epi32(v, zero));
+        const __m128i rgb = _mm_shuffle_epi8(bgra, to_rgb);
+        uint8_t* o = out + size_t(i) * 3;
+        if (i + 4 <= n) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o), rgb);
+            const uint32_t last = uint32_t(_mm_extract_epi32(rgb, 2));
+            std::memcpy(o + 8, &last, 4);
+        } else {
+            alignas(16) uint8_t bytes[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(bytes), rgb);
+            std::memcpy(o, bytes, size_t(n - i) * 3);
+        }
+    }
+}
+
+}  // namespace
+
+bool avx512_available()
+{
+    static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                  __builtin_cpu_supports("avx512vl");
+    return available;
+}
+
+void bicubic8_avx512(CursorReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out)
+{
+    bicubic8_fours(rd, xf, yf, n, out);
+}
+
+void bicubic8_avx512(PinnedReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out)
+{
+    bicubic8_fours(rd, xf, yf, n, out);
+}
