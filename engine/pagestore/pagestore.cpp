@@ -3,6 +3,7 @@
 #include "engine/pagestore/memstatus.h"
 #include "engine/pagestore/pswap.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -35,6 +36,20 @@ std::atomic<bool> g_dying{false};
 // Set while this thread holds the list lock across swap transfers (synchronous mode), where a
 // fatal swap error can end the process.
 thread_local bool t_holds_list_lock = false;
+
+// Blocks of 2 MiB and more start on a 2 MiB boundary and ask for huge pages for their whole 2 MiB
+// pieces: a tiled panorama of several hundred megabytes is then read without a page walk every few
+// pixels, and loaded with far fewer page faults.
+constexpr size_t huge_page = size_t(2) << 20;
+
+void* block_alloc(int32_t size)
+{
+    if (size_t(size) < huge_page) return std::malloc(size_t(size));
+    void* data = nullptr;
+    if (posix_memalign(&data, huge_page, size_t(size)) != 0) return nullptr;
+    madvise(data, size_t(size) & ~(huge_page - 1), MADV_HUGEPAGE);
+    return data;
+}
 
 void sleep_10ms()
 {
@@ -114,10 +129,10 @@ void* sync_getmem(PageHandle* h)
         return h->data;
     }
     sync_make_room(h->size, false);
-    void* data = std::malloc(size_t(h->size));
+    void* data = block_alloc(h->size);
     while (!data && ml_cached.last) {
         sync_make_room(h->size, true);
-        data = std::malloc(size_t(h->size));
+        data = block_alloc(h->size);
     }
     if (!data) return nullptr;
     h->data = data;
@@ -196,8 +211,8 @@ void* async_getmem(PageHandle* h)
         unlink_node(h);  // out of every list: the watcher cannot reach it
     }
     async_make_room(h->size);
-    void* data = std::malloc(size_t(h->size));
-    while (!data && async_evict_one(nullptr)) data = std::malloc(size_t(h->size));
+    void* data = block_alloc(h->size);
+    while (!data && async_evict_one(nullptr)) data = block_alloc(h->size);
     if (data && swapped) {  // the list lock is never held across a swap transfer
         std::lock_guard<std::mutex> io(*g_io_lock);
         pagestore_sys_loadswapdata(pagestore_swap_path(h), data, h->size);
