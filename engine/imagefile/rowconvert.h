@@ -1,6 +1,8 @@
 // Private to engine/imagefile: row converters from file layouts to TiledImage pixel types.
 #pragma once
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +20,31 @@ inline void convert_copy8(const uint8_t* in, uint8_t* out, size_t n)
     std::memcpy(out, in, 8 * n);
 }
 
+// Four pixels a step with one byte shuffle; each 16-byte load reads 4 bytes past its 12, so the
+// last pixels go one by one.
+template <uint8_t Alpha>
+__attribute__((target("ssse3"))) void convert_rgb8_to_bgra_ssse3(const uint8_t* in, uint8_t* out, size_t n)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i alpha = _mm_set1_epi32(int32_t(uint32_t(Alpha) << 24));
+    size_t i = 0;
+    for (; i + 6 <= n; i += 4, in += 12, out += 16) {
+        __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(v, alpha));
+    }
+    for (; i < n; ++i, in += 3, out += 4) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = Alpha;
+    }
+}
+
 template <uint8_t Alpha>
 void convert_rgb8_to_bgra(const uint8_t* in, uint8_t* out, size_t n)
 {
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) return convert_rgb8_to_bgra_ssse3<Alpha>(in, out, n);
     for (size_t i = 0; i < n; ++i, in += 3, out += 4) {
         out[0] = in[2];
         out[1] = in[1];

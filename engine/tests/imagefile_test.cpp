@@ -1,6 +1,7 @@
 // Image file writers and streaming readers: round trips, format details and refusals.
 #include "engine/imagefile/imagefile.h"
 #include "engine/imagefile/imagesize.h"
+#include "engine/imagefile/rowconvert.h"
 #include "engine/tests/fixtures.h"
 #include "testsupport/testsupport.h"
 
@@ -8,6 +9,7 @@
 #include <tiffio.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -435,3 +437,23 @@ TEST(ImageSize, ReadsHeadersOfEveryFormat)
 }
 
 }  // namespace
+
+TEST(RowConvert, RgbToBgraEveryLengthAndBothAlphas)
+{
+    // The vector path takes four pixels a step and leaves the tail to the byte loop.
+    for (size_t n = 0; n <= 21; ++n) {
+        std::vector<uint8_t> in(n * 3);
+        for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t(i * 37 + 11);
+        std::vector<uint8_t> zero(n * 4 + 4, 0xEE), opaque(n * 4 + 4, 0xEE);
+        convert_rgb8_to_bgra<0>(in.data(), zero.data(), n);
+        convert_rgb8_to_bgra<255>(in.data(), opaque.data(), n);
+        for (size_t i = 0; i < n; ++i)
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(zero[i * 4 + size_t(c)], in[i * 3 + size_t(2 - c)]) << n << " " << i;
+                EXPECT_EQ(opaque[i * 4 + size_t(c)], in[i * 3 + size_t(2 - c)]) << n << " " << i;
+            }
+        for (size_t i = 0; i < n; ++i) EXPECT_EQ(zero[i * 4 + 3], 0) << n;
+        for (size_t i = 0; i < n; ++i) EXPECT_EQ(opaque[i * 4 + 3], 255) << n;
+        for (size_t k = n * 4; k < zero.size(); ++k) EXPECT_EQ(zero[k], 0xEE) << "wrote past " << n;
+    }
+}
