@@ -82,3 +82,17 @@ std::string app_dir()
     const char* dir = std::getenv("APP_DIR");
     return dir ? dir : "build/app";
 }
+
+std::string without_progress(const std::string& out)
+{
+    std::string kept, line;
+    for (char c : out) {
+        if (c == '\r') {
+            line.clear();
+            continue;
+        }
+        line += c;
+        if (c == '\n') kept += line, line.clear();
+    }
+    return kept + line;
+}

@@ -27,6 +27,9 @@ private:
     std::string path_;
 };
 
+// Console text without the progress lines that are rewritten in place (each ended by a '\r').
+std::string without_progress(const std::string& out);
+
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);

@@ -1,5 +1,7 @@
 #include "tilemill/console.h"
 
+#include "engine/stdoutprint.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -7,9 +9,8 @@ void say(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    vprint_flushed(format, args);
     va_end(args);
-    std::fflush(stdout);
 }
 
 int read_console_char()

@@ -1,5 +1,7 @@
 #include "engine/cubeshift/console.h"
 
+#include "engine/stdoutprint.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -8,18 +10,16 @@ void console_say(const CubeshiftConsole& c, const char* format, ...)
     if (c.quiet) return;
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    vprint_flushed(format, args);
     va_end(args);
-    std::fflush(stdout);
 }
 
 void console_error(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    vprint_flushed(format, args);
     va_end(args);
-    std::fflush(stdout);
 }
 
 void console_begin_stage(CubeshiftConsole& c, const std::string& stage, long long total)

@@ -5,12 +5,12 @@
 #include "engine/imagefile/imagefile.h"
 #include "engine/resize/filters.h"
 #include "engine/resize/resizer.h"
+#include "engine/stdoutprint.h"
 
 #include <sys/stat.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -24,16 +24,6 @@ struct FileCloser {
     void operator()(ImageFile* f) const { close_image_file(f); }
 };
 using FilePtr = std::unique_ptr<ImageFile, FileCloser>;
-
-void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void say(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    std::fflush(stdout);
-}
 
 const char* color_format_name(int format)
 {
@@ -77,7 +67,7 @@ public:
                 expand_tile_name(job_.input_path, job_.first_input_index, job_.first_input_index, false);
             FilePtr first(open_image_file(tile_pattern_first_));
             if (!first) {
-                if (!job_.quiet) say("ERROR: unable to open inputimage %s\n", tile_pattern_first_.c_str());
+                if (!job_.quiet) print_flushed("ERROR: unable to open inputimage %s\n", tile_pattern_first_.c_str());
                 return false;
             }
             format_ = first->color_format;
@@ -91,9 +81,9 @@ public:
         single_.reset(open_image_file(job_.input_path, &options));
         if (!single_) {
             if (!job_.quiet) {
-                say("ERROR: unable to open inputimage %s\n", job_.input_path.c_str());
+                print_flushed("ERROR: unable to open inputimage %s\n", job_.input_path.c_str());
                 std::string error = last_image_error();
-                if (!error.empty()) say("       - %s!\n", error.c_str());
+                if (!error.empty()) print_flushed("       - %s!\n", error.c_str());
             }
             return false;
         }
@@ -140,7 +130,7 @@ private:
             std::string name =
                 expand_tile_name(job_.input_path, c + job_.first_input_index, tile_row + job_.first_input_index, false);
             tiles_.emplace_back(open_image_file(name));
-            if (!tiles_.back()) say("ERROR: unable to open inputimage %s\n", name.c_str());
+            if (!tiles_.back()) print_flushed("ERROR: unable to open inputimage %s\n", name.c_str());
         }
     }
 
@@ -255,7 +245,7 @@ public:
             resizer_.reset(
                 resizer_create(out_w_, out_h_, input_.width(), input_.height(), out_format_, job_.filter, job_.wrap));
             if (!resizer_) {
-                if (!job_.quiet) say("ERROR: unknown resampling filter %d\n", job_.filter);
+                if (!job_.quiet) print_flushed("ERROR: unknown resampling filter %d\n", job_.filter);
                 return false;
             }
         }
@@ -318,7 +308,7 @@ private:
             tiles_.emplace_back(create_image_file(name, 0, width, band_, ColorFormat(out_format_), &options_));
             names_.push_back(name);
             if (!tiles_.back()) {
-                if (!job_.quiet) say("ERROR: unable to create file %s\n", name.c_str());
+                if (!job_.quiet) print_flushed("ERROR: unable to create file %s\n", name.c_str());
                 return false;
             }
         }
@@ -337,7 +327,7 @@ private:
         if (rows_done_ % job_.tile_height != 0 && rows_done_ != out_h_) return true;
         for (size_t c = 0; c < tiles_.size(); ++c) {
             if (close_image_file(tiles_[c].release())) continue;
-            if (!job_.quiet) say("ERROR: unable to create file %s\n", names_[c].c_str());
+            if (!job_.quiet) print_flushed("ERROR: unable to create file %s\n", names_[c].c_str());
             return false;
         }
         tiles_.clear();
@@ -436,19 +426,19 @@ bool cut_levels(CutJob* jobs, int count, const CutObserver* observers, int obser
                               first.input_height < 1)) {
         if (!first.quiet) {
             if (first.input_tile_width == first.input_tile_height)
-                say("ERROR: tiled input - invalid or bad arguments: imagesize=%dx%d tilesize=%d\n", first.input_width,
-                    first.input_height, first.input_tile_width);
+                print_flushed("ERROR: tiled input - invalid or bad arguments: imagesize=%dx%d tilesize=%d\n",
+                              first.input_width, first.input_height, first.input_tile_width);
             else
-                say("ERROR: tiled input - invalid or bad arguments: imagesize=%dx%d tilesize=%dx%d\n",
-                    first.input_width, first.input_height, first.input_tile_width, first.input_tile_height);
+                print_flushed("ERROR: tiled input - invalid or bad arguments: imagesize=%dx%d tilesize=%dx%d\n",
+                              first.input_width, first.input_height, first.input_tile_width, first.input_tile_height);
         }
         return false;
     }
     InputRows input(first);
     if (!input.open()) return false;
-    if (describes(first) && !first.deferred_report) say("%s", input_description(first, input).c_str());
+    if (describes(first) && !first.deferred_report) print_flushed("%s", input_description(first, input).c_str());
     if (bytes_per_pixel(input.format()) == 0 || input.format() == color_unsupported) {
-        if (!first.quiet) say("ERROR: unsupported color format! (only 8bit GRAY,RGB or RGBA)\n");
+        if (!first.quiet) print_flushed("ERROR: unsupported color format! (only 8bit GRAY,RGB or RGBA)\n");
         return false;
     }
 
@@ -458,7 +448,7 @@ bool cut_levels(CutJob* jobs, int count, const CutObserver* observers, int obser
         sinks.back()->live_hooks = i == 0 && !jobs[0].deferred_report;
     }
     if (!sinks[0]->prepare()) return false;
-    if (describes(first) && !first.deferred_report) say("%s", sinks[0]->output_description().c_str());
+    if (describes(first) && !first.deferred_report) print_flushed("%s", sinks[0]->output_description().c_str());
     for (int i = 1; i < count; ++i)
         if (!sinks[size_t(i)]->prepare()) return false;
 
@@ -479,7 +469,7 @@ bool cut_levels(CutJob* jobs, int count, const CutObserver* observers, int obser
 void cut_report(CutJob& job)
 {
     call_start_hooks(job);
-    if (describes(job)) say("%s", job.pending_description.c_str());
+    if (describes(job)) print_flushed("%s", job.pending_description.c_str());
     if (job.quiet || !job.row_hook) return;
     for (int r = 1; r <= job.pending_rows; ++r) job.row_hook(job.user, r, job.pending_rows);
     job.row_hook(job.user, 1, 1);

@@ -24,21 +24,6 @@ std::string cubeunwrap()
 
 const std::string banner = std::string("\ncubeshift 1.16.6 (build ") + TOOLS_BUILD_DATE + ")\n";
 
-// The console text without the progress lines that are rewritten in place.
-std::string without_progress(const std::string& out)
-{
-    std::string kept, line;
-    for (char c : out) {
-        if (c == '\r') {
-            line.clear();
-            continue;
-        }
-        line += c;
-        if (c == '\n') kept += line, line.clear();
-    }
-    return kept + line;
-}
-
 using Pixel = std::function<void(int x, int y, uint16_t rgb[3])>;
 
 // An RGB picture (8-bit values 0..255, 16-bit 0..65535) of the given pixel function.

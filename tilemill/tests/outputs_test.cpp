@@ -15,15 +15,6 @@ std::string tilemill()
 
 const char* const no_pages = "html=false\ncopyswf=false\nhtml5=false\nxml=false\n";
 
-std::pair<int, int> size_of(const std::string& path)
-{
-    ImageFile* f = open_image_file(path);
-    if (!f) return {0, 0};
-    std::pair<int, int> s{f->width, f->height};
-    close_image_file(f);
-    return s;
-}
-
 std::string replace_all_for_test(std::string s, const std::string& what, const std::string& with)
 {
     for (size_t pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos + with.size()))

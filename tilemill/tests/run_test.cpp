@@ -26,30 +26,6 @@ int count_files(const std::string& dir)
     return n;
 }
 
-// The console text without the progress lines that are rewritten in place.
-std::string without_progress(const std::string& out)
-{
-    std::string kept, line;
-    for (char c : out) {
-        if (c == '\r') {
-            line.clear();
-            continue;
-        }
-        line += c;
-        if (c == '\n') kept += line, line.clear();
-    }
-    return kept + line;
-}
-
-std::pair<int, int> size_of(const std::string& path)
-{
-    ImageFile* f = open_image_file(path);
-    if (!f) return {0, 0};
-    std::pair<int, int> s{f->width, f->height};
-    close_image_file(f);
-    return s;
-}
-
 }  // namespace
 
 TEST(TilemillRun, SpherePyramidWithEdgeTiles)

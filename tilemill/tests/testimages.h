@@ -6,7 +6,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
+
+// Width and height of an image file; 0 x 0 when it cannot be opened.
+inline std::pair<int, int> size_of(const std::string& path)
+{
+    ImageFile* f = open_image_file(path);
+    if (!f) return {0, 0};
+    std::pair<int, int> s{f->width, f->height};
+    close_image_file(f);
+    return s;
+}
 
 // An RGB image (8-bit unless the format says otherwise) with a smooth pattern; true on success.
 inline bool write_test_image(const std::string& path, int w, int h, ColorFormat format = color_rgb8, uint8_t r = 0,

@@ -5,6 +5,7 @@
 
 #include "orbisto/app/mainwindow.h"
 #include "orbisto/app/workspaceview.h"
+#include "orbisto/testing/qtstrings.h"
 #include "testsupport/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-
-void PrintTo(const QString& s, std::ostream* os);
-void PrintTo(const QStringList& list, std::ostream* os);
-QString qs(const std::string& s);
-std::string ss(const QString& s);
 
 // The application folder content the window reads, copied from the built application folder.
 void layOutAppFolder(const QString& target);

@@ -3,6 +3,7 @@
 
 #include "orbisto/core/project/createproject.h"
 #include "orbisto/core/xml/xmldocument.h"
+#include "orbisto/testing/qtstrings.h"
 #include "testsupport/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,6 @@
 #include <string>
 #include <vector>
 
-// Readable failure messages for Qt strings.
-void PrintTo(const QString& s, std::ostream* os);
-void PrintTo(const QStringList& list, std::ostream* os);
-
-QString qs(const std::string& s);
-std::string ss(const QString& s);
 QString appFolder();
 
 // Decodes UTF-16 LE (with or without mark), UTF-16 BE with mark, or UTF-8 bytes.

@@ -93,3 +93,18 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     syncFolder(folder);
     return true;
 }
+
+bool readWholeFile(const QString& path, QByteArray* bytes, QString* error)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        if (error) *error = QStringLiteral("Cannot read \"%1\": the file does not exist").arg(path);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    *bytes = file.readAll();
+    return true;
+}

@@ -2,23 +2,14 @@
 
 #include "orbisto/core/xml/atomicfile.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 bool readTextFile(const QString& path, QString* text, QString* error)
 {
-    QFile file(path);
-    if (!file.exists()) {
-        if (error) *error = QStringLiteral("Cannot read \"%1\": the file does not exist").arg(path);
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
-    QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (!readWholeFile(path, &bytes, error)) return false;
     QStringConverter::Encoding encoding = QStringConverter::Utf8;
     if (bytes.startsWith("\xFF\xFE")) {
         encoding = QStringConverter::Utf16LE;

@@ -2,7 +2,6 @@
 
 #include "orbisto/core/xml/atomicfile.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -92,16 +91,8 @@ bool XmlDocument::load(const QString& path, QString* error)
 {
     dom_->reset();
     path_ = path;
-    QFile file(path);
-    if (!file.exists()) {
-        if (error) *error = QStringLiteral("Cannot read \"%1\": the file does not exist").arg(path);
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (!readWholeFile(path, &bytes, error)) return false;
     return loadBytes(bytes, path, error);
 }
 
