@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -66,7 +67,8 @@ struct Resizer {
     // The 8-bit colour path: weights split into 16-bit high and low parts for multiply-add pairs.
     bool byte_path = false;
     int chunks = 0;                  // taps in groups of four
-    std::vector<int16_t> split;      // per output pixel and chunk: 16 high then 16 low weights
+    std::vector<int16_t> split;      // per distinct weight set and chunk: 16 high then 16 low weights
+    std::vector<uint32_t> split_at;  // per output pixel: where its weight set starts in split
     std::vector<uint8_t> bytes_row;  // the source row with wrap or zero padding (and slack)
     int direct_begin = 0, direct_end = 0;  // output pixels that read the source row directly
     long left_bytes = 0, right_from = 0;   // source bytes the edge pixels read from the padded copy
@@ -249,8 +251,9 @@ void vertical(Resizer& r, int out_row, T* dst)
 // weight w is split as (w >> 12) * 4096 + (w & 4095): both halves fit 16 bits, and the two sums
 // recombine to exactly the 32-bit sum of w * sample.
 __attribute__((target("avx2"))) void horizontal_bytes_avx2(const uint8_t* padded, const int32_t* firsts,
-                                                           const int16_t* split, int chunks, int x_begin, int x_end,
-                                                           int out_w, int channels, uint8_t* dst)
+                                                           const int16_t* split, const uint32_t* split_at, int chunks,
+                                                           int x_begin, int x_end, int out_w, int channels,
+                                                           uint8_t* dst)
 {
     const __m128i spread = channels == 3 ? _mm_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1)
                                          : _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
@@ -258,7 +261,7 @@ __attribute__((target("avx2"))) void horizontal_bytes_avx2(const uint8_t* padded
     const int step = 4 * channels;
     for (int x = x_begin; x < x_end; ++x) {
         const uint8_t* s = padded + ptrdiff_t(firsts[x]) * channels;
-        const int16_t* w = split + size_t(x) * chunks * 32;
+        const int16_t* w = split + split_at[x];
         __m256i high = _mm256_setzero_si256(), low = _mm256_setzero_si256();
         for (int c = 0; c < chunks; ++c, s += step, w += 32) {
             __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
@@ -283,14 +286,25 @@ __attribute__((target("avx2"))) void horizontal_bytes_avx2(const uint8_t* padded
 
 // Lays out the split weights of the byte path: per chunk of four taps, the 16 lanes of the high
 // halves (pairs of taps, repeated per channel, zero in the unused fourth lane of RGB), then the low.
+// Output pixels with the same weights share one copy: at the usual whole-number reductions nearly
+// all pixels of a row have the same weights, and one copy each would stream megabytes per row.
 void prepare_byte_path(Resizer& r)
 {
     const Taps& h = r.h;
     r.chunks = (h.count + 3) / 4;
-    r.split.assign(size_t(r.out_w) * r.chunks * 32, 0);
+    const size_t set = size_t(r.chunks) * 32;
+    r.split.clear();
+    r.split_at.assign(size_t(r.out_w), 0);
+    std::map<std::vector<int32_t>, uint32_t> seen;
+    std::vector<int32_t> key(size_t(h.count));
     for (int x = 0; x < r.out_w; ++x) {
+        std::copy_n(h.weights.begin() + ptrdiff_t(size_t(x) * h.count), h.count, key.begin());
+        auto [it, fresh] = seen.emplace(key, uint32_t(r.split.size()));
+        r.split_at[size_t(x)] = it->second;
+        if (!fresh) continue;
+        r.split.resize(r.split.size() + set, 0);
         for (int c = 0; c < r.chunks; ++c) {
-            int16_t* out = &r.split[(size_t(x) * r.chunks + c) * 32];
+            int16_t* out = &r.split[it->second + size_t(c) * 32];
             for (int pair = 0; pair < 2; ++pair) {
                 for (int t = 0; t < 2; ++t) {
                     int k = c * 4 + pair * 2 + t;
@@ -349,9 +363,11 @@ void horizontal_bytes(Resizer& r, const uint8_t* src, uint8_t* dst)
         }
     }
     const int32_t* firsts = h.first.data();
-    horizontal_bytes_avx2(body, firsts, r.split.data(), r.chunks, 0, r.direct_begin, r.out_w, c, dst);
-    horizontal_bytes_avx2(src, firsts, r.split.data(), r.chunks, r.direct_begin, r.direct_end, r.out_w, c, dst);
-    horizontal_bytes_avx2(body, firsts, r.split.data(), r.chunks, r.direct_end, r.out_w, r.out_w, c, dst);
+    const int16_t* split = r.split.data();
+    const uint32_t* at = r.split_at.data();
+    horizontal_bytes_avx2(body, firsts, split, at, r.chunks, 0, r.direct_begin, r.out_w, c, dst);
+    horizontal_bytes_avx2(src, firsts, split, at, r.chunks, r.direct_begin, r.direct_end, r.out_w, c, dst);
+    horizontal_bytes_avx2(body, firsts, split, at, r.chunks, r.direct_end, r.out_w, r.out_w, c, dst);
 }
 
 void filter_row(Resizer& r, const void* src, void* dst)
