@@ -1,5 +1,6 @@
 // JPEG writer: one jpeg_write_scanlines per row through the project's 8 KiB destination.
 #include "engine/imagefile/jpegcommon.h"
+#include "engine/imagefile/jpegstats.h"
 #include "engine/imagefile/pimagefile.h"
 
 namespace {
@@ -83,5 +84,6 @@ bool jpeg_create_writer(ImageFile& f, const ImageFileOptions* options)
         f.state = nullptr;
         return false;
     }
+    jpeg_use_fast_statistics(&w->cinfo);
     return true;
 }
