@@ -1,6 +1,7 @@
 #include "engine/resize/resizer.h"
 
 #include "engine/resize/filters.h"
+#include "engine/resize/horizontal_avx512.h"
 
 #include <immintrin.h>
 #include <algorithm>
@@ -66,10 +67,11 @@ struct Resizer {
     std::vector<lanes4> padded;  // one source row widened to four 32-bit lanes a pixel, padded
     // The 8-bit colour path: weights split into 16-bit high and low parts for multiply-add pairs.
     bool byte_path = false;
-    int chunks = 0;                  // taps in groups of four
-    std::vector<int16_t> split;      // per distinct weight set and chunk: 16 high then 16 low weights
-    std::vector<uint32_t> split_at;  // per output pixel: where its weight set starts in split
-    std::vector<uint8_t> bytes_row;  // the source row with wrap or zero padding (and slack)
+    int group = 4;                         // taps a step of the kernel: 4 (AVX2) or 8 (AVX-512)
+    int chunks = 0;                        // groups of taps per output pixel
+    std::vector<int16_t> split;            // per distinct weight set and chunk: 16 high then 16 low weights
+    std::vector<uint32_t> split_at;        // per output pixel: where its weight set starts in split
+    std::vector<uint8_t> bytes_row;        // the source row with wrap or zero padding (and slack)
     int direct_begin = 0, direct_end = 0;  // output pixels that read the source row directly
     long left_bytes = 0, right_from = 0;   // source bytes the edge pixels read from the padded copy
 
@@ -279,20 +281,28 @@ __attribute__((target("avx2"))) void horizontal_bytes_avx2(const uint8_t* padded
         // Four bytes at once: for RGB the fourth is the next pixel's first, written after this one
         // (pixels go left to right), so only the row's last pixel needs its three bytes alone.
         uint8_t* out = dst + size_t(x) * channels;
-        if (channels == 4 || x + 1 < out_w) std::memcpy(out, &pixel, 4);
-        else std::memcpy(out, &pixel, 3);
+        if (channels == 4 || x + 1 < out_w)
+            std::memcpy(out, &pixel, 4);
+        else
+            std::memcpy(out, &pixel, 3);
     }
 }
 
-// Lays out the split weights of the byte path: per chunk of four taps, the 16 lanes of the high
-// halves (pairs of taps, repeated per channel, zero in the unused fourth lane of RGB), then the low.
+const bool cpu_has_avx512_bytes = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                                  __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vnni");
+bool has_avx512_bytes = cpu_has_avx512_bytes;
+
+// Lays out the split weights of the byte path: per group of taps, the lanes of the high halves
+// (pairs of taps, repeated per channel, zero in the unused fourth lane of RGB), then the low.
 // Output pixels with the same weights share one copy: at the usual whole-number reductions nearly
 // all pixels of a row have the same weights, and one copy each would stream megabytes per row.
 void prepare_byte_path(Resizer& r)
 {
     const Taps& h = r.h;
-    r.chunks = (h.count + 3) / 4;
-    const size_t set = size_t(r.chunks) * 32;
+    r.group = has_avx512_bytes ? 8 : 4;
+    r.chunks = (h.count + r.group - 1) / r.group;
+    const int pairs = r.group / 2;
+    const size_t set = size_t(r.chunks) * r.group * 8;
     r.split.clear();
     r.split_at.assign(size_t(r.out_w), 0);
     std::map<std::vector<int32_t>, uint32_t> seen;
@@ -304,25 +314,28 @@ void prepare_byte_path(Resizer& r)
         if (!fresh) continue;
         r.split.resize(r.split.size() + set, 0);
         for (int c = 0; c < r.chunks; ++c) {
-            int16_t* out = &r.split[it->second + size_t(c) * 32];
-            for (int pair = 0; pair < 2; ++pair) {
+            int16_t* out = &r.split[it->second + size_t(c) * r.group * 8];
+            for (int pair = 0; pair < pairs; ++pair) {
                 for (int t = 0; t < 2; ++t) {
-                    int k = c * 4 + pair * 2 + t;
+                    int k = c * r.group + pair * 2 + t;
                     int32_t w = k < h.count ? h.weights[size_t(x) * h.count + k] : 0;
                     for (int ch = 0; ch < r.channels; ++ch) {
                         out[pair * 8 + ch * 2 + t] = int16_t(w >> 12);
-                        out[16 + pair * 8 + ch * 2 + t] = int16_t(w & 4095);
+                        out[pairs * 8 + pair * 8 + ch * 2 + t] = int16_t(w & 4095);
                     }
                 }
             }
         }
     }
-    // Chunks may read one group of taps past the last one used, and a 16-byte load past that.
-    r.bytes_row.assign(size_t(h.pad_left + r.src_w + h.pad_right + 4 * r.chunks + 8) * r.channels, 0);
+    // Groups may read past the last tap used, and a load of 16 or 32 bytes past that.
+    r.bytes_row.assign(size_t(h.pad_left + r.src_w + h.pad_right + r.group * r.chunks + 8) * r.channels + 32, 0);
     // Output pixels whose reads stay inside the source row take it as it is; only the ones at the
     // edges need the padded copy, and only the source bytes they read are copied into it.
     const long row_bytes = long(r.src_w) * r.channels;
-    auto reach = [&](int x) { return (long(h.first[size_t(x)]) + 4L * (r.chunks - 1)) * r.channels + 16; };
+    const long load_bytes = r.group == 8 ? 32 : 16;
+    auto reach = [&](int x) {
+        return (long(h.first[size_t(x)]) + long(r.group) * (r.chunks - 1)) * r.channels + load_bytes;
+    };
     r.direct_begin = r.direct_end = r.out_w;
     for (int x = 0; x < r.out_w; ++x) {
         if (h.first[size_t(x)] < 0 || reach(x) > row_bytes) continue;
@@ -365,9 +378,10 @@ void horizontal_bytes(Resizer& r, const uint8_t* src, uint8_t* dst)
     const int32_t* firsts = h.first.data();
     const int16_t* split = r.split.data();
     const uint32_t* at = r.split_at.data();
-    horizontal_bytes_avx2(body, firsts, split, at, r.chunks, 0, r.direct_begin, r.out_w, c, dst);
-    horizontal_bytes_avx2(src, firsts, split, at, r.chunks, r.direct_begin, r.direct_end, r.out_w, c, dst);
-    horizontal_bytes_avx2(body, firsts, split, at, r.chunks, r.direct_end, r.out_w, r.out_w, c, dst);
+    auto kernel = r.group == 8 ? horizontal_bytes_avx512 : horizontal_bytes_avx2;
+    kernel(body, firsts, split, at, r.chunks, 0, r.direct_begin, r.out_w, c, dst);
+    kernel(src, firsts, split, at, r.chunks, r.direct_begin, r.direct_end, r.out_w, c, dst);
+    kernel(body, firsts, split, at, r.chunks, r.direct_end, r.out_w, r.out_w, c, dst);
 }
 
 void filter_row(Resizer& r, const void* src, void* dst)
@@ -428,6 +442,11 @@ void produce(Resizer& r, void* out)
 }
 
 }  // namespace
+
+void resizer_allow_avx512(bool allowed)
+{
+    has_avx512_bytes = allowed && cpu_has_avx512_bytes;
+}
 
 Resizer* resizer_create(int out_width, int out_height, int src_width, int src_height, int color_format, int filter_code,
                         bool wrap)

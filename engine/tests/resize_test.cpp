@@ -197,27 +197,33 @@ TEST(Resizer, MatchesThePlainArithmeticBitForBit)
 {
     uint32_t seed = 7;
     auto noise = [&] { return (seed = seed * 1664525u + 1013904223u) >> 16; };
-    const int sizes[][4] = {{97, 41, 23, 17}, {64, 32, 640, 320}, {33, 12, 31, 40}, {1000, 20, 61, 7}, {5, 5, 9, 9}};
-    for (int code : all_filters)
-        for (bool wrap : {false, true})
-            for (const auto& sz : sizes)
-                for (int format : {1, 2, 3, 5, 6}) {
-                    int ch = format == 1 ? 1 : format == 2 || format == 5 ? 3 : 4;
-                    bool wide = format >= 5;
-                    std::vector<std::vector<uint8_t>> b(size_t(sz[1]), std::vector<uint8_t>(size_t(sz[0]) * ch));
-                    std::vector<std::vector<uint16_t>> w(size_t(sz[1]), std::vector<uint16_t>(size_t(sz[0]) * ch));
-                    for (auto& row : b)
-                        for (auto& v : row) v = uint8_t(noise() & 1 ? 0 : noise());
-                    for (auto& row : w)
-                        for (auto& v : row) v = uint16_t(noise() & 1 ? 65535 : noise());
-                    ResizerPtr r(resizer_create(sz[2], sz[3], sz[0], sz[1], format, code, wrap));
-                    ASSERT_TRUE(r);
-                    if (wide)
-                        ASSERT_EQ(run(r.get(), w, sz[2], ch), reference(w, sz[0], sz[1], sz[2], sz[3], ch, code, wrap))
-                            << code << " " << format;
-                    else
-                        ASSERT_EQ(run(r.get(), b, sz[2], ch), reference(b, sz[0], sz[1], sz[2], sz[3], ch, code, wrap))
-                            << "filter " << code << " format " << format << " wrap " << wrap << " " << sz[0] << "->"
-                            << sz[2];
-                }
+    const int sizes[][4] = {{97, 41, 23, 17}, {64, 32, 640, 320}, {33, 12, 31, 40}, {1000, 20, 61, 7},
+                            {5, 5, 9, 9},     {256, 9, 128, 4},   {4096, 4, 256, 2}};
+    for (bool avx512 : {true, false})
+        for (int code : all_filters)
+            for (bool wrap : {false, true})
+                for (const auto& sz : sizes)
+                    for (int format : {1, 2, 3, 5, 6}) {
+                        int ch = format == 1 ? 1 : format == 2 || format == 5 ? 3 : 4;
+                        bool wide = format >= 5;
+                        std::vector<std::vector<uint8_t>> b(size_t(sz[1]), std::vector<uint8_t>(size_t(sz[0]) * ch));
+                        std::vector<std::vector<uint16_t>> w(size_t(sz[1]), std::vector<uint16_t>(size_t(sz[0]) * ch));
+                        for (auto& row : b)
+                            for (auto& v : row) v = uint8_t(noise() & 1 ? 0 : noise());
+                        for (auto& row : w)
+                            for (auto& v : row) v = uint16_t(noise() & 1 ? 65535 : noise());
+                        resizer_allow_avx512(avx512);
+                        ResizerPtr r(resizer_create(sz[2], sz[3], sz[0], sz[1], format, code, wrap));
+                        resizer_allow_avx512(true);
+                        ASSERT_TRUE(r);
+                        if (wide)
+                            ASSERT_EQ(run(r.get(), w, sz[2], ch),
+                                      reference(w, sz[0], sz[1], sz[2], sz[3], ch, code, wrap))
+                                << code << " " << format;
+                        else
+                            ASSERT_EQ(run(r.get(), b, sz[2], ch),
+                                      reference(b, sz[0], sz[1], sz[2], sz[3], ch, code, wrap))
+                                << "filter " << code << " format " << format << " wrap " << wrap << " " << sz[0] << "->"
+                                << sz[2] << (avx512 ? "" : " without AVX-512");
+                    }
 }
