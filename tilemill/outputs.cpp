@@ -132,10 +132,10 @@ CutObserver observer_of(ScaledLoader& loader)
 
 // Whether the preview and thumbnail can take their rows from the level pass: a single input file
 // in a colour format they read.
-bool can_share_pass(const TilingSettings& s, const PanoramaInput& pano)
+bool can_share_pass(const TilingSettings& s, const std::string& path)
 {
     if (s.intilesize.width > 0) return false;
-    ImageFile* f = open_image_file(pano.file);
+    ImageFile* f = open_image_file(path);
     if (!f) return false;
     ColorFormat format = f->color_format;
     close_image_file(f);
@@ -151,7 +151,7 @@ bool make_panorama_levels(TilerRun& run, const PanoramaInput& pano, const Panora
     bool thumb = s.makethumb && !s.frames && !job.thumb_path.empty();
     std::vector<LevelCut*> all;
     for (LevelCut& c : cuts) all.push_back(&c);
-    if (!(preview || thumb) || !can_share_pass(s, pano)) {
+    if (!(preview || thumb) || !can_share_pass(s, pano.file)) {
         if (preview && !make_panorama_preview(run, pano, job)) return false;
         if (!cut_source(run, all)) return false;
         return make_panorama_thumbnail(run, pano, job);
@@ -196,11 +196,21 @@ bool make_levels(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& jo
     if (pano.type != pano_cube) {
         if (!make_panorama_levels(run, pano, job, cuts)) return false;
     } else {
+        // The face scaled for the preview comes from the face's level pass when it can, instead of
+        // reading the face once more after it.
+        const TilingSettings& s = run.settings;
+        int preview_size = s.cspreview ? s.previewcssize : s.previewspsize / 2;
         for (int side = 0; side < sides; ++side) {
             std::vector<LevelCut*> of_source;
             for (int k = 0; k < plan.levels; ++k) of_source.push_back(&at(k, side));
-            if (!cut_source(run, of_source)) return false;
-            if (!make_face_images(run, pano, job, side, preview_faces)) return false;
+            ScaledLoader preview_loader(preview_size, preview_size);
+            std::vector<CutObserver> observers;
+            if (s.preview && !s.frames && can_share_pass(s, pano.faces[side]))
+                observers.push_back(observer_of(preview_loader));
+            if (!cut_source(run, of_source, false, observers)) return false;
+            bool preview_ready = preview_loader.image.width > 0;
+            if (preview_ready) preview_faces[side] = std::move(preview_loader.image);
+            if (!make_face_images(run, pano, job, side, preview_faces, preview_ready)) return false;
         }
     }
     for (int k = 1; k < plan.levels; ++k)

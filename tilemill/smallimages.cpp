@@ -354,17 +354,19 @@ bool make_panorama_thumbnail(TilerRun& run, const PanoramaInput& pano, const Pan
 }
 
 bool make_face_images(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job, int side,
-                      RgbaImage preview_faces[6])
+                      RgbaImage preview_faces[6], bool preview_ready)
 {
     TilingSettings& s = run.settings;
     if (s.preview && !s.frames) {
         if (!s.quiet) say("   downsampling for preview... \r");
-        int size = s.cspreview ? s.previewcssize : s.previewspsize / 2;
-        bool quiet = s.quiet;
-        s.quiet = true;
-        bool ok = load_scaled(run, pano.faces[side], size, size, preview_faces[side]);
-        s.quiet = quiet;
-        if (!ok) return false;
+        if (!preview_ready) {
+            int size = s.cspreview ? s.previewcssize : s.previewspsize / 2;
+            bool quiet = s.quiet;
+            s.quiet = true;
+            bool ok = load_scaled(run, pano.faces[side], size, size, preview_faces[side]);
+            s.quiet = quiet;
+            if (!ok) return false;
+        }
     }
     if (side == 1 && s.makethumb && !s.frames) {
         if (job.thumb_path.empty()) {

@@ -51,10 +51,10 @@ bool finish_panorama_preview(TilerRun& run, const PanoramaInput& pano, const Pan
 // Preview of a cube from its six downsampled faces. False ends the run.
 bool make_cube_preview(TilerRun& run, const PanoramaJob& job, const RgbaImage faces[6]);
 
-// Per face of level 0 of a cube: the preview face, the thumbnail (front face), phone, tablet and
-// custom images. False ends the run.
+// Per face of level 0 of a cube: the preview face (unless already scaled from the level pass:
+// preview_ready), the thumbnail (front face), phone, tablet and custom images. False ends the run.
 bool make_face_images(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job, int side,
-                      RgbaImage preview_faces[6]);
+                      RgbaImage preview_faces[6], bool preview_ready);
 // Thumbnail of a panorama that is not a cube. False ends the run.
 bool make_panorama_thumbnail(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job);
 // The same in steps: whether one is made (reports a path problem), the load size, the label, the rest.
