@@ -84,7 +84,8 @@ TiledImage* load_panorama(const CubeshiftOptions& o, CubeshiftConsole& con)
     hooks.user = &con;
     console_begin_stage(con, "   1/7 loading... ", 1);
     last_image_error();  // a message left by an earlier run is not this file's
-    TiledImage* image = load_tiled_image(o.input, input_tile_size, o.quiet || o.tiler_frames ? nullptr : &hooks);
+    TiledImage* image =
+        load_tiled_image(o.input, input_tile_size, o.quiet || o.tiler_frames ? nullptr : &hooks, cubeshift_threads());
     if (!image) {
         std::string reason = last_image_error();
         console_error("%sloading error%s%s!\n", o.tiler ? "   " : "", reason.empty() ? "" : " - ", reason.c_str());

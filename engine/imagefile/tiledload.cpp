@@ -13,20 +13,17 @@ namespace {
 
 struct JpegFill {
     jpeg_decompress_struct* cinfo;
-    std::vector<uint8_t> row;
-    RowConverter convert;
-    int width, height, y;
+    int height, y;
     const ProgressHooks* progress;
 };
 
+// Decoded rows go into the band as they are; the band fill converts them into the tiles.
 bool produce_jpeg_rows(int rows, uint8_t* band, size_t stride, void* user)
 {
     JpegFill& s = *static_cast<JpegFill*>(user);
     for (int r = 0; r < rows; ++r, ++s.y) {
-        uint8_t* out = band + size_t(r) * stride;
-        JSAMPROW target[1] = {s.convert ? s.row.data() : out};  // gray rows go straight into the band
+        JSAMPROW target[1] = {band + size_t(r) * stride};
         if (!jpeg_guard_read_scanlines(s.cinfo, target, 1)) return false;
-        if (s.convert) s.convert(s.row.data(), out, size_t(s.width));
     }
     report_progress(s.progress, s.y, s.height);
     return true;
@@ -52,7 +49,7 @@ bool produce_general_rows(int rows, uint8_t* band, size_t stride, void* user)
 
 }  // namespace
 
-TiledImage* load_tiled_jpeg(const std::string& path, int tile_size, const ProgressHooks* progress)
+TiledImage* load_tiled_jpeg(const std::string& path, int tile_size, const ProgressHooks* progress, int threads)
 {
     FilePtr owner(std::fopen(path.c_str(), "rb"));
     if (!owner) return nullptr;
@@ -72,16 +69,19 @@ TiledImage* load_tiled_jpeg(const std::string& path, int tile_size, const Progre
     jpeg_source_setup(&j->cinfo, j->src, &file, 0x40000);
     TiledImage* image = nullptr;
     bool ok = jpeg_guard_read_header(&j->cinfo) && jpeg_guard_start_decompress(&j->cinfo);
-    JpegFill fill{&j->cinfo, {}, nullptr, 0, 0, 0, progress};
+    JpegFill rows{&j->cinfo, 0, 0, progress};
     if (ok) {
         int comps = j->cinfo.output_components;
         ok = comps == 1 || comps == 3 || comps == 4;
+        BandFill fill;
+        fill.producer = produce_jpeg_rows;
+        fill.user = &rows;
         fill.convert = comps == 3 ? convert_rgb8_to_bgra<0> : comps == 4 ? convert_cmyk_to_bgr0 : nullptr;
-        fill.width = int(j->cinfo.output_width);
-        fill.height = int(j->cinfo.output_height);
-        fill.row.resize(size_t(fill.width) * size_t(comps));
-        if (ok) image = tiled_image_create(fill.width, fill.height, comps == 1 ? 0 : 6, tile_size);
-        ok = image && tiled_image_fill_bands(image, produce_jpeg_rows, &fill);
+        fill.raw_bytes_per_pixel = comps;
+        fill.two_threads = threads > 1;
+        rows.height = int(j->cinfo.output_height);
+        if (ok) image = tiled_image_create(int(j->cinfo.output_width), rows.height, comps == 1 ? 0 : 6, tile_size);
+        ok = image && tiled_image_fill_bands(image, fill);
     }
     // Not finishing: that only checks the tail of the file.
     jpeg_destroy_decompress(&j->cinfo);
@@ -117,7 +117,7 @@ TiledImage* load_tiled_general(const std::string& path, int tile_size, const Pro
     return image;
 }
 
-TiledImage* load_tiled_image(const std::string& path, int tile_size, const ProgressHooks* progress)
+TiledImage* load_tiled_image(const std::string& path, int tile_size, const ProgressHooks* progress, int threads)
 {
     FilePtr f(std::fopen(path.c_str(), "rb"));
     if (!f) return nullptr;
@@ -127,7 +127,8 @@ TiledImage* load_tiled_image(const std::string& path, int tile_size, const Progr
     if (n >= 4 && ((b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == '*' || b[3] == '+')) ||
                    (b[0] == 'I' && b[1] == 'I' && (b[2] == '*' || b[2] == '+') && b[3] == 0)))
         return load_tiled_tiff(path, tile_size, progress);
-    if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return load_tiled_jpeg(path, tile_size, progress);
+    if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+        return load_tiled_jpeg(path, tile_size, progress, threads);
     if (n >= 4 && (std::memcmp(b, "8BPS", 4) == 0 || std::memcmp(b, "TRW\x01", 4) == 0))
         return load_tiled_general(path, tile_size, progress);
     return nullptr;

@@ -1,5 +1,5 @@
 // Loading a whole image file into a TiledImage held in the page store (the converter's input).
-// The caller owns the result (tiled_image_free). Single-threaded.
+// The caller owns the result (tiled_image_free).
 #pragma once
 
 #include "engine/pagestore/tiledimage.h"
@@ -12,4 +12,7 @@
 // colour (bytes B, G, R, A; alpha 255, or 0 from JPEG), 7 for 16-bit colour (words R, G, B, A).
 // Reports progress (rows or tiles done, total) through progress->progress. Null for a missing or
 // unknown file, a layout without a converter, or corrupt data (JPEG errors only fail the load).
-TiledImage* load_tiled_image(const std::string& path, int tile_size, const ProgressHooks* progress = nullptr);
+// With threads above 1, a JPEG is decoded on the calling thread while a second one puts the
+// decoded rows into the tiles.
+TiledImage* load_tiled_image(const std::string& path, int tile_size, const ProgressHooks* progress = nullptr,
+                             int threads = 1);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -77,28 +80,93 @@ void tiled_image_free(TiledImage* image)
 
 bool tiled_image_fill_bands(TiledImage* image, RowProducer producer, void* user)
 {
+    BandFill fill;
+    fill.producer = producer;
+    fill.user = user;
+    return tiled_image_fill_bands(image, fill);
+}
+
+bool tiled_image_fill_bands(TiledImage* image, const BandFill& fill)
+{
     const size_t bpp = size_t(image->bytes_per_pixel);
     const size_t stride = size_t(image->width) * bpp;
+    const size_t raw_bpp = fill.convert ? size_t(fill.raw_bytes_per_pixel) : bpp;
+    const size_t raw_stride = size_t(image->width) * raw_bpp;
     int rows_per_band = int(std::max<size_t>(1, std::min<size_t>(band_bytes / stride, size_t(image->tile_size))));
     rows_per_band = std::min(rows_per_band, image->height);
-    std::vector<uint8_t> band(size_t(rows_per_band) * stride);
+    struct Band {
+        int cy, y0, rows;
+    };
+    std::vector<Band> bands;
     for (int cy = 0; cy < image->tiles_down; ++cy) {
         int tile_h = tiled_image_tile(image, 0, cy)->height;
-        for (int y0 = 0; y0 < tile_h; y0 += rows_per_band) {
-            int rows = std::min(rows_per_band, tile_h - y0);
-            if (!producer(rows, band.data(), stride, user)) return false;
-            for (int cx = 0; cx < image->tiles_across; ++cx) {
-                ImageTile* t = tiled_image_tile(image, cx, cy);
-                uint8_t* data = static_cast<uint8_t*>(pagestore_getmem_or_die(t->handle));
-                size_t slice = size_t(t->width) * bpp;
-                const uint8_t* from = band.data() + size_t(cx) * size_t(image->tile_size) * bpp;
-                for (int r = 0; r < rows; ++r)
-                    std::memcpy(data + size_t(y0 + r) * slice, from + size_t(r) * stride, slice);
-                pagestore_release(t->handle);
+        for (int y0 = 0; y0 < tile_h; y0 += rows_per_band)
+            bands.push_back({cy, y0, std::min(rows_per_band, tile_h - y0)});
+    }
+    auto store = [&](const Band& b, const uint8_t* rows) {
+        for (int cx = 0; cx < image->tiles_across; ++cx) {
+            ImageTile* t = tiled_image_tile(image, cx, b.cy);
+            uint8_t* data = static_cast<uint8_t*>(pagestore_getmem_or_die(t->handle));
+            size_t slice = size_t(t->width) * bpp;
+            const uint8_t* from = rows + size_t(cx) * size_t(image->tile_size) * raw_bpp;
+            for (int r = 0; r < b.rows; ++r) {
+                uint8_t* to = data + size_t(b.y0 + r) * slice;
+                if (fill.convert)
+                    fill.convert(from + size_t(r) * raw_stride, to, size_t(t->width));
+                else
+                    std::memcpy(to, from + size_t(r) * raw_stride, slice);
             }
+            pagestore_release(t->handle);
+        }
+    };
+    const size_t band_size = size_t(rows_per_band) * raw_stride;
+    if (!fill.two_threads || bands.size() < 2) {
+        std::vector<uint8_t> band(band_size);
+        for (const Band& b : bands) {
+            if (!fill.producer(b.rows, band.data(), raw_stride, fill.user)) return false;
+            store(b, band.data());
+        }
+        return true;
+    }
+    // Two bands in turn: the producer fills one while the helper stores the other.
+    std::vector<uint8_t> buffers[2] = {std::vector<uint8_t>(band_size), std::vector<uint8_t>(band_size)};
+    std::mutex m;
+    std::condition_variable changed;
+    size_t produced = 0, stored = 0;
+    bool finished = false;
+    std::thread helper([&] {
+        for (size_t i = 0;; ++i) {
+            {
+                std::unique_lock<std::mutex> lock(m);
+                changed.wait(lock, [&] { return produced > i || finished; });
+                if (produced <= i) return;
+            }
+            store(bands[i], buffers[i % 2].data());
+            std::lock_guard<std::mutex> lock(m);
+            stored = i + 1;
+            changed.notify_all();
+        }
+    });
+    bool ok = true;
+    for (size_t i = 0; i < bands.size() && ok; ++i) {
+        {
+            std::unique_lock<std::mutex> lock(m);
+            changed.wait(lock, [&] { return stored + 2 > i; });  // its buffer is free again
+        }
+        ok = fill.producer(bands[i].rows, buffers[i % 2].data(), raw_stride, fill.user);
+        if (ok) {
+            std::lock_guard<std::mutex> lock(m);
+            produced = i + 1;
+            changed.notify_all();
         }
     }
-    return true;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        finished = true;
+        changed.notify_all();
+    }
+    helper.join();
+    return ok;
 }
 
 namespace {

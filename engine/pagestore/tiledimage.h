@@ -74,6 +74,21 @@ using RowProducer = bool (*)(int rows, uint8_t* band, size_t stride, void* user)
 // Returns false when the producer aborted (rows already filled stay).
 bool tiled_image_fill_bands(TiledImage* image, RowProducer producer, void* user);
 
+// Turns n pixels of a producer's row into the image's pixel layout.
+using PixelConverter = void (*)(const uint8_t* in, uint8_t* out, size_t n);
+
+// The same with rows as the producer has them (raw_bytes_per_pixel each), which convert puts into
+// the tiles. With two_threads a second thread converts each band into the tiles while the producer
+// fills the next one (a decoder then does nothing else).
+struct BandFill {
+    RowProducer producer = nullptr;
+    void* user = nullptr;
+    PixelConverter convert = nullptr;  // null: the rows are in the image's layout already
+    int raw_bytes_per_pixel = 0;
+    bool two_threads = false;
+};
+bool tiled_image_fill_bands(TiledImage* image, const BandFill& fill);
+
 // Copies the width x height rectangle at the top-left of src to (dx, dy) in dst, clipped to both.
 // Only equal pixel types 0, 6 or 7 can be transferred; any other pair is a fatal error.
 void tiled_image_transfer_rect(TiledImage* dst, TiledImage* src, int width, int height, int dx, int dy);

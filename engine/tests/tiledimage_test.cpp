@@ -98,6 +98,50 @@ TEST(TiledImage, RowsWiderThanABandAreFilledOneAtATime)
     tiled_image_free(image);
 }
 
+// Raw rows of three bytes a pixel, widened to four (the fourth byte marks the conversion).
+void widen(const uint8_t* in, uint8_t* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[4 * i] = in[3 * i], out[4 * i + 1] = in[3 * i + 1], out[4 * i + 2] = in[3 * i + 2], out[4 * i + 3] = 0xAB;
+}
+
+TEST(TiledImage, FillWithConverterOnOneOrTwoThreads)
+{
+    for (bool two : {false, true}) {
+        SCOPED_TRACE(two ? "two threads" : "one thread");
+        TiledImage* image = tiled_image_create(300, 1000, 6, 128);  // 8 tile rows: bands in turn
+        FillState s{300, 3};
+        BandFill fill;
+        fill.producer = produce;
+        fill.user = &s;
+        fill.convert = widen;
+        fill.raw_bytes_per_pixel = 3;
+        fill.two_threads = two;
+        ASSERT_TRUE(tiled_image_fill_bands(image, fill));
+        TileCursor* c = tile_cursor_create(image);
+        for (int y : {0, 127, 128, 500, 999})
+            for (int x : {0, 128, 299}) {
+                for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(at(c, x, y, ch), pixel_value(x, y, ch)) << x << "," << y;
+                ASSERT_EQ(at(c, x, y, 3), 0xAB);
+            }
+        tile_cursor_free(c);
+        tiled_image_free(image);
+
+        // A producer that gives up in the middle: the fill says so, and the bands before stay.
+        image = tiled_image_create(300, 1000, 6, 128);
+        s = FillState{300, 3};
+        fill.producer = [](int rows, uint8_t* band, size_t stride, void* user) {
+            return static_cast<FillState*>(user)->y < 600 && produce(rows, band, stride, user);
+        };
+        EXPECT_FALSE(tiled_image_fill_bands(image, fill));
+        c = tile_cursor_create(image);
+        EXPECT_EQ(at(c, 10, 599, 1), pixel_value(10, 599, 1));
+        EXPECT_EQ(at(c, 10, 599, 3), 0xAB);
+        tile_cursor_free(c);
+        tiled_image_free(image);
+    }
+}
+
 TEST(TiledImage, TransferClipsToBothImages)
 {
     TiledImage* src = filled_image(50, 40, 0, 64);
