@@ -113,7 +113,9 @@ bool avx2_available();
 void bicubic8_avx2(CursorReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out);
 void bicubic8_avx2(PinnedReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out);
 
-// The same with AVX-512 (four pixels a register); false when the processor lacks it.
+// The same with AVX-512 (four pixels a register, five with AVX512-VBMI); false when the processor lacks it.
 bool avx512_available();
+// Tests only: whether the AVX-512 kernel may take five pixels a register where the processor can.
+void sampler_allow_vbmi(bool allowed);
 void bicubic8_avx512(CursorReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out);
 void bicubic8_avx512(PinnedReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out);

@@ -467,7 +467,7 @@ TEST(CubeshiftSampler, EveryKernelMatchesThePlainComputation)
                     sample_row(pinned, bilinear, xf.data(), yf.data(), n, got.data());
                     EXPECT_EQ(got, expected) << code << " pinned " << voffset << clamp << bilinear;
                     // Each vector kernel the processor has, with every length of a short last step.
-                    for (int shorter = 1; shorter <= 3 && !wide && !bilinear; ++shorter) {
+                    for (int shorter = 1; shorter <= 5 && !wide && !bilinear; ++shorter) {
                         const int m = n - shorter;
                         PinnedReader rd{&pin};
                         auto check = [&](const char* kernel) {
@@ -481,9 +481,13 @@ TEST(CubeshiftSampler, EveryKernelMatchesThePlainComputation)
                             check("avx2");
                         }
                         if (avx512_available()) {
-                            std::fill(got.begin(), got.end(), 0);
-                            bicubic8_avx512(rd, xf.data(), yf.data(), m, got.data());
-                            check("avx512");
+                            for (bool vbmi : {true, false}) {
+                                sampler_allow_vbmi(vbmi);
+                                std::fill(got.begin(), got.end(), 0);
+                                bicubic8_avx512(rd, xf.data(), yf.data(), m, got.data());
+                                check(vbmi ? "avx512 (five pixels a step where possible)" : "avx512");
+                            }
+                            sampler_allow_vbmi(true);
                         }
                     }
                     unpin_image(pin);
