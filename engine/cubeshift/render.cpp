@@ -1,5 +1,7 @@
 #include "engine/cubeshift/render.h"
 
+#include "engine/cubeshift/positions.h"
+
 #include "engine/imagefile/imagefile.h"
 
 #include <immintrin.h>
@@ -76,10 +78,6 @@ void face_row_positions(const FaceRender& f, int r, int32_t* xf, int32_t* yf)
 {
     const int wr = f.camera.width;
     const double sx = f.geometry.width * 256.0, sy = f.geometry.height * 256.0;
-    auto put = [&](int c, double s, double t) {
-        xf[c] = int32_t(sx * s - 128);
-        yf[c] = int32_t(sy * t - 128);
-    };
     // The middle part of up and down faces runs near the pole, where positions bend too fast for
     // interpolation; the outer parts of every face take the cheap way.
     const int q = f.face == face_up || f.face == face_down ? wr / 4 : 0;
@@ -102,11 +100,7 @@ void face_row_positions(const FaceRender& f, int r, int32_t* xf, int32_t* yf)
         }
     };
     blocks(0);
-    for (int c = d * block; c < wr - d * block; ++c) {
-        double s, t;
-        ray_position(f.camera, c, r, f.cylinder, s, t);
-        put(c, s, t);
-    }
+    exact_row_positions(f.camera, f.cylinder, r, d * block, wr - d * block, sx, sy, xf, yf);
     blocks(wr - d * block);
 }
 

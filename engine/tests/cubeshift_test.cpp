@@ -4,6 +4,7 @@
 #include "engine/cubeshift/geometry.h"
 #include "engine/cubeshift/options.h"
 #include "engine/cubeshift/outputs.h"
+#include "engine/cubeshift/positions.h"
 #include "engine/cubeshift/psampler.h"
 #include "engine/cubeshift/render.h"
 #include "engine/cubeshift/sampler.h"
@@ -123,6 +124,41 @@ TEST(CubeshiftGeometry, RowPositionsInterpolateTheOuterBlocks)
         }
     }
     tiled_image_free(img);
+}
+
+// The vector path takes arccosine and arctangent from series and checks its integer parts against
+// their error bound; whatever it decides, the positions must be the plain ones.
+TEST(CubeshiftGeometry, ExactPositionsMatchThePlainRays)
+{
+    struct Camera {
+        double rx, ry, rz, fov;
+        int w, h;
+    };
+    std::vector<Camera> cameras;
+    for (const CubeFace& f : cube_faces) {
+        cameras.push_back({f.rx, f.ry, f.rz, 90, 1001, 1001});
+        cameras.push_back({f.rx, f.ry, f.rz, 90, 64, 64});
+    }
+    cameras.push_back({17.3, -123.4, 5, 73.1, 1603, 899});  // a view looking anywhere
+    cameras.push_back({-89.99, 10, 0, 120, 777, 500});      // straight up past the pole
+    for (int width : {16384, 300000})
+        for (bool cylinder : {false, true})
+            for (const Camera& cam : cameras) {
+                const RayCamera rc = make_camera(cam.rx, cam.ry, cam.rz, cam.fov, cam.w, cam.h);
+                const double sx = width * 256.0, sy = width / 2 * 256.0;
+                std::vector<int32_t> xf(size_t(cam.w)), yf(size_t(cam.w)), xp(size_t(cam.w)), yp(size_t(cam.w));
+                for (int r = 0; r<cam.h; r += cam.h> 100 ? 7 : 1) {
+                    exact_positions_allow_simd(true);
+                    exact_row_positions(rc, cylinder, r, 0, cam.w, sx, sy, xf.data(), yf.data());
+                    exact_positions_allow_simd(false);
+                    exact_row_positions(rc, cylinder, r, 0, cam.w, sx, sy, xp.data(), yp.data());
+                    ASSERT_EQ(xf, xp) << width << " " << cylinder << " camera " << cam.rx << "," << cam.ry << " row "
+                                      << r;
+                    ASSERT_EQ(yf, yp) << width << " " << cylinder << " camera " << cam.rx << "," << cam.ry << " row "
+                                      << r;
+                }
+            }
+    exact_positions_allow_simd(true);
 }
 
 TEST(CubeshiftGeometry, SourceSizesAndPlans)
