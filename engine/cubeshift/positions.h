@@ -1,4 +1,4 @@
-// Private to cubeshift: the exact source positions of a run of pixels in one rendered row.
+// Private to cubeshift: the source positions of the pixels of one rendered row.
 #pragma once
 
 #include "engine/cubeshift/geometry.h"
@@ -10,5 +10,13 @@
 void exact_row_positions(const RayCamera& cam, bool cylinder, int r, int c0, int c1, double sx, double sy, int32_t* xf,
                          int32_t* yf);
 
-// Tests only: whether the vector path may be used where the processor has it.
+// Columns c0 .. c0 + 16 count - 1 of row r in blocks of 16 pixels whose (s, t) are linear between
+// the exact rays at the block's first pixel and just past its last (a jump in s of more than 0.5
+// taken the short way round), each position then as above.
+void interpolated_row_blocks(const RayCamera& cam, bool cylinder, int r, int c0, int count, double sx, double sy,
+                             int32_t* xf, int32_t* yf);
+
+// Tests only: whether the vector paths may be used where the processor has them, and whether their
+// series results are moved by as much as the error bound allows (the checks must still hold).
 void exact_positions_allow_simd(bool allowed);
+void exact_positions_perturb(bool on);

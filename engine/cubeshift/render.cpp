@@ -4,52 +4,12 @@
 
 #include "engine/imagefile/imagefile.h"
 
-#include <immintrin.h>
-
 #include <cstring>
 
 namespace {
 
 constexpr int lanczos_filter = 12;
 constexpr int block = 16;  // pixels whose positions are interpolated between two exact rays
-
-// Positions of a block, (s, t) linear from (s0, t0) at its first pixel to (s1, t1) just past its last.
-void interpolate_block_plain(double s0, double s1, double t0, double t1, double sx, double sy, int32_t* xf, int32_t* yf)
-{
-    for (int i = 0; i < block; ++i) {
-        xf[i] = int32_t(sx * (s0 + (s1 - s0) * i / block) - 128);
-        yf[i] = int32_t(sy * (t0 + (t1 - t0) * i / block) - 128);
-    }
-}
-
-// The same four pixels at a time, operation for operation (x / 16 is x * 0.0625 exactly), so the
-// positions are bit for bit those of the plain loop.
-__attribute__((target("avx2"))) void interpolate_block_avx2(double s0, double s1, double t0, double t1, double sx,
-                                                            double sy, int32_t* xf, int32_t* yf)
-{
-    const __m256d step = _mm256_set1_pd(1.0 / block), half = _mm256_set1_pd(128);
-    const __m256d ds = _mm256_set1_pd(s1 - s0), dt = _mm256_set1_pd(t1 - t0);
-    const __m256d vs0 = _mm256_set1_pd(s0), vt0 = _mm256_set1_pd(t0);
-    const __m256d vsx = _mm256_set1_pd(sx), vsy = _mm256_set1_pd(sy);
-    for (int i = 0; i < block; i += 4) {
-        const __m256d idx = _mm256_setr_pd(i, i + 1, i + 2, i + 3);
-        __m256d s = _mm256_add_pd(vs0, _mm256_mul_pd(_mm256_mul_pd(ds, idx), step));
-        __m256d t = _mm256_add_pd(vt0, _mm256_mul_pd(_mm256_mul_pd(dt, idx), step));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(xf + i),
-                         _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_mul_pd(vsx, s), half)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(yf + i),
-                         _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_mul_pd(vsy, t), half)));
-    }
-}
-
-void interpolate_block(double s0, double s1, double t0, double t1, double sx, double sy, int32_t* xf, int32_t* yf)
-{
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
-        interpolate_block_avx2(s0, s1, t0, t1, sx, sy, xf, yf);
-    else
-        interpolate_block_plain(s0, s1, t0, t1, sx, sy, xf, yf);
-}
 
 }  // namespace
 
@@ -82,26 +42,9 @@ void face_row_positions(const FaceRender& f, int r, int32_t* xf, int32_t* yf)
     // interpolation; the outer parts of every face take the cheap way.
     const int q = f.face == face_up || f.face == face_down ? wr / 4 : 0;
     const int d = f.face < 0 ? 0 : (wr - q) / (2 * block);
-    auto blocks = [&](int c0) {
-        double s0, t0;
-        ray_position(f.camera, c0, r, f.cylinder, s0, t0);
-        for (int b = 0; b < d; ++b) {
-            const int c = c0 + b * block;
-            double s1, t1;
-            ray_position(f.camera, c + block, r, f.cylinder, s1, t1);
-            double e = s1;
-            if (e - s0 > 0.5)
-                e -= 1;  // the short way round the seam
-            else if (s0 - e > 0.5)
-                e += 1;
-            interpolate_block(s0, e, t0, t1, sx, sy, xf + c, yf + c);
-            s0 = s1;
-            t0 = t1;
-        }
-    };
-    blocks(0);
+    interpolated_row_blocks(f.camera, f.cylinder, r, 0, d, sx, sy, xf, yf);
     exact_row_positions(f.camera, f.cylinder, r, d * block, wr - d * block, sx, sy, xf, yf);
-    blocks(wr - d * block);
+    interpolated_row_blocks(f.camera, f.cylinder, r, wr - d * block, d, sx, sy, xf, yf);
 }
 
 void face_render_row_into(const FaceRender& f, int r, int32_t* xf, int32_t* yf, uint8_t* out)

@@ -126,8 +126,8 @@ TEST(CubeshiftGeometry, RowPositionsInterpolateTheOuterBlocks)
     tiled_image_free(img);
 }
 
-// The vector path takes arccosine and arctangent from series and checks its integer parts against
-// their error bound; whatever it decides, the positions must be the plain ones.
+// The vector paths take arccosine and arctangent from series and check integer parts against their
+// error bound; whatever they decide, the positions must be the plain ones, exact or interpolated.
 TEST(CubeshiftGeometry, ExactPositionsMatchThePlainRays)
 {
     struct Camera {
@@ -141,24 +141,37 @@ TEST(CubeshiftGeometry, ExactPositionsMatchThePlainRays)
     }
     cameras.push_back({17.3, -123.4, 5, 73.1, 1603, 899});  // a view looking anywhere
     cameras.push_back({-89.99, 10, 0, 120, 777, 500});      // straight up past the pole
-    for (int width : {16384, 300000})
-        for (bool cylinder : {false, true})
-            for (const Camera& cam : cameras) {
-                const RayCamera rc = make_camera(cam.rx, cam.ry, cam.rz, cam.fov, cam.w, cam.h);
-                const double sx = width * 256.0, sy = width / 2 * 256.0;
-                std::vector<int32_t> xf(size_t(cam.w)), yf(size_t(cam.w)), xp(size_t(cam.w)), yp(size_t(cam.w));
-                for (int r = 0; r<cam.h; r += cam.h> 100 ? 7 : 1) {
-                    exact_positions_allow_simd(true);
-                    exact_row_positions(rc, cylinder, r, 0, cam.w, sx, sy, xf.data(), yf.data());
-                    exact_positions_allow_simd(false);
-                    exact_row_positions(rc, cylinder, r, 0, cam.w, sx, sy, xp.data(), yp.data());
-                    ASSERT_EQ(xf, xp) << width << " " << cylinder << " camera " << cam.rx << "," << cam.ry << " row "
-                                      << r;
-                    ASSERT_EQ(yf, yp) << width << " " << cylinder << " camera " << cam.rx << "," << cam.ry << " row "
-                                      << r;
+    for (bool perturbed : {false, true})
+        for (int width : {16384, 300000})
+            for (bool cylinder : {false, true})
+                for (const Camera& cam : cameras) {
+                    exact_positions_perturb(perturbed);
+                    const RayCamera rc = make_camera(cam.rx, cam.ry, cam.rz, cam.fov, cam.w, cam.h);
+                    const double sx = width * 256.0, sy = width / 2 * 256.0;
+                    std::vector<int32_t> xf(size_t(cam.w)), yf(size_t(cam.w)), xp(size_t(cam.w)), yp(size_t(cam.w));
+                    for (int r = 0; r<cam.h; r += cam.h> 100 ? 7 : 1) {
+                        exact_positions_allow_simd(true);
+                        exact_row_positions(rc, cylinder, r, 0, cam.w, sx, sy, xf.data(), yf.data());
+                        exact_positions_allow_simd(false);
+                        exact_row_positions(rc, cylinder, r, 0, cam.w, sx, sy, xp.data(), yp.data());
+                        ASSERT_EQ(xf, xp)
+                            << width << " " << cylinder << " camera " << cam.rx << "," << cam.ry << " row " << r;
+                        ASSERT_EQ(yf, yp)
+                            << width << " " << cylinder << " camera " << cam.rx << "," << cam.ry << " row " << r;
+                        // The same row in interpolated blocks (across the seam behind the back face too).
+                        const int blocks = cam.w / 16;
+                        exact_positions_allow_simd(true);
+                        interpolated_row_blocks(rc, cylinder, r, 0, blocks, sx, sy, xf.data(), yf.data());
+                        exact_positions_allow_simd(false);
+                        interpolated_row_blocks(rc, cylinder, r, 0, blocks, sx, sy, xp.data(), yp.data());
+                        ASSERT_EQ(xf, xp) << "blocks " << width << " " << cylinder << " camera " << cam.rx << ","
+                                          << cam.ry << " row " << r;
+                        ASSERT_EQ(yf, yp) << "blocks " << width << " " << cylinder << " camera " << cam.rx << ","
+                                          << cam.ry << " row " << r;
+                    }
                 }
-            }
     exact_positions_allow_simd(true);
+    exact_positions_perturb(false);
 }
 
 TEST(CubeshiftGeometry, SourceSizesAndPlans)
