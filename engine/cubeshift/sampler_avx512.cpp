@@ -32,21 +32,29 @@ AVX512_INLINE __m512i tap_mask(int j)
     return _mm512_broadcast_i32x4(_mm_setr_epi8(a, a, -1, -1, b, b, -1, -1, c, c, -1, -1, d, d, -1, -1));
 }
 
-// The 16 bytes of row `row` of the 4 x 4 pixels around each of four positions, one per 128-bit lane.
-template <class Reader>
-AVX512_INLINE void fetch4(Reader& rd, TileView& view, const int32_t* xf, const int32_t* yf, const int* at,
-                          __m512i* rows)
+// The 16 bytes of each of the four kernel rows around N positions: r[k][j] is row j of position k.
+template <int N, class Reader>
+AVX512_INLINE void kernel_rows(Reader& rd, TileView& view, const int32_t* xf, const int32_t* yf, const int* at,
+                               __m128i (&r)[N][4])
 {
     alignas(16) uint8_t scratch[64];
-    __m128i r[4][4];
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
+#pragma GCC unroll 5
+    for (int k = 0; k < N; ++k) {
         const uint8_t* p[4];
         gather<4, 4>(rd, view, (xf[at[k]] >> 8) - 1, (yf[at[k]] >> 8) - 1, p, scratch);
         // Read now: fetching the next pixel may let go of this one's tile, or reuse the scratch.
 #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) r[k][j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[j]));
     }
+}
+
+// Row j of the 4 x 4 pixels around each of four positions, one position per 128-bit lane.
+template <class Reader>
+AVX512_INLINE void fetch4(Reader& rd, TileView& view, const int32_t* xf, const int32_t* yf, const int* at,
+                          __m512i* rows)
+{
+    __m128i r[4][4];
+    kernel_rows(rd, view, xf, yf, at, r);
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
         __m512i v = _mm512_zextsi128_si512(r[0][j]);
@@ -101,19 +109,6 @@ AVX512_TARGET void bicubic8_fours(Reader& rd, const int32_t* xf, const int32_t* 
 }
 
 #define VBMI_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
-#define VBMI_INLINE VBMI_TARGET __attribute__((always_inline)) inline
-
-VBMI_INLINE __m512i cubic_vbmi(__m512i p0, __m512i p1, __m512i p2, __m512i p3, __m512i f)
-{
-    __m512i d12 = _mm512_sub_epi32(p1, p2);
-    __m512i x = _mm512_sub_epi32(_mm512_add_epi32(_mm512_add_epi32(d12, _mm512_add_epi32(d12, d12)), p3), p0);
-    __m512i a = _mm512_srai_epi32(_mm512_mullo_epi32(x, f), 8);
-    __m512i p02 = _mm512_slli_epi32(_mm512_add_epi32(p0, _mm512_slli_epi32(p2, 1)), 1);
-    __m512i y = _mm512_add_epi32(_mm512_mullo_epi32(f, a), p02);
-    y = _mm512_sub_epi32(y, _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(p1, 2), p1), p3));
-    __m512i z = _mm512_sub_epi32(_mm512_add_epi32(_mm512_srai_epi32(y, 8), p2), p0);
-    return _mm512_add_epi32(p1, _mm512_srai_epi32(_mm512_mullo_epi32(z, f), 9));
-}
 
 // Five pixels a register without the unused alpha: lane 3i + c holds channel c (R, G, B) of pixel i,
 // lane 15 is idle. The 4 x 16 bytes of a kernel row of pixels 0-3 sit in one register and those of
@@ -150,21 +145,13 @@ VBMI_TARGET void bicubic8_fives(Reader& rd, const int32_t* xf, const int32_t* yf
     const FiveTaps taps = five_taps();
     const __m512i round = _mm512_set1_epi32(127), zero = _mm512_setzero_si512(), low8 = _mm512_set1_epi32(255);
     TileView view;
-    alignas(16) uint8_t scratch[64];
     for (int i = 0; i < n; i += 5) {
         const int count = n - i < 5 ? n - i : 5;
         int at[5];
 #pragma GCC unroll 5
         for (int k = 0; k < 5; ++k) at[k] = i + (k < count ? k : count - 1);  // a short last step repeats
         __m128i r[5][4];
-#pragma GCC unroll 5
-        for (int k = 0; k < 5; ++k) {
-            const uint8_t* p[4];
-            gather<4, 4>(rd, view, (xf[at[k]] >> 8) - 1, (yf[at[k]] >> 8) - 1, p, scratch);
-            // Read now: fetching the next pixel may let go of this one's tile, or reuse the scratch.
-#pragma GCC unroll 4
-            for (int j = 0; j < 4; ++j) r[k][j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[j]));
-        }
+        kernel_rows(rd, view, xf, yf, at, r);
         // Lanes of pixels past a short last step take fraction 0; they are not stored.
         const __mmask16 present = __mmask16((1u << count) - 1);
         const __m512i fx = _mm512_and_si512(
@@ -183,9 +170,9 @@ VBMI_TARGET void bicubic8_fives(Reader& rd, const int32_t* xf, const int32_t* yf
 #pragma GCC unroll 4
             for (int tap = 0; tap < 4; ++tap)
                 t[tap] = _mm512_maskz_permutex2var_epi8(taps.keep, first, taps.index[tap], fifth);
-            rows[j] = cubic_vbmi(t[0], t[1], t[2], t[3], fx);
+            rows[j] = cubic(t[0], t[1], t[2], t[3], fx);
         }
-        __m512i v = _mm512_srai_epi32(_mm512_add_epi32(cubic_vbmi(rows[0], rows[1], rows[2], rows[3], fy), round), 8);
+        __m512i v = _mm512_srai_epi32(_mm512_add_epi32(cubic(rows[0], rows[1], rows[2], rows[3], fy), round), 8);
         // Clamped to 0..255: negatives to 0 here, the rest by the saturating narrowing.
         const __m128i rgb = _mm512_cvtusepi32_epi8(_mm512_max_epi32(v, zero));
         uint8_t* o = out + size_t(i) * 3;

@@ -1,5 +1,7 @@
 #include "engine/resize/horizontal_avx512.h"
 
+#include "engine/resize/bytepixel.h"
+
 #include <immintrin.h>
 #include <cstring>
 
@@ -26,7 +28,6 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni"))) void 
         }
     const __m512i index = _mm512_load_si512(spread);
     const __mmask64 keep = _cvtu64_mask64(keep_bits);
-    const __m128i half = _mm_set1_epi32(1 << 19);
     const int step = 8 * channels;
     for (int x = x_begin; x < x_end; ++x) {
         const uint8_t* s = padded + ptrdiff_t(firsts[x]) * channels;
@@ -43,13 +44,6 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni"))) void 
         __m512i acc = _mm512_add_epi32(_mm512_slli_epi32(high, 12), low);
         __m256i a = _mm256_add_epi32(_mm512_castsi512_si256(acc), _mm512_extracti64x4_epi64(acc, 1));
         __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
-        sum = _mm_srai_epi32(_mm_add_epi32(sum, half), 20);
-        __m128i packed = _mm_packus_epi16(_mm_packs_epi32(sum, sum), _mm_setzero_si128());
-        uint32_t pixel = uint32_t(_mm_cvtsi128_si32(packed));
-        uint8_t* out = dst + size_t(x) * channels;
-        if (channels == 4 || x + 1 < out_w)
-            std::memcpy(out, &pixel, 4);
-        else
-            std::memcpy(out, &pixel, 3);
+        store_byte_pixel(sum, x, out_w, channels, dst);
     }
 }

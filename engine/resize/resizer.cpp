@@ -1,5 +1,6 @@
 #include "engine/resize/resizer.h"
 
+#include "engine/resize/bytepixel.h"
 #include "engine/resize/filters.h"
 #include "engine/resize/horizontal_avx512.h"
 
@@ -259,7 +260,6 @@ __attribute__((target("avx2"))) void horizontal_bytes_avx2(const uint8_t* padded
 {
     const __m128i spread = channels == 3 ? _mm_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1)
                                          : _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const __m128i half = _mm_set1_epi32(1 << 19);
     const int step = 4 * channels;
     for (int x = x_begin; x < x_end; ++x) {
         const uint8_t* s = padded + ptrdiff_t(firsts[x]) * channels;
@@ -275,16 +275,7 @@ __attribute__((target("avx2"))) void horizontal_bytes_avx2(const uint8_t* padded
         }
         __m128i h = _mm_add_epi32(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
         __m128i l = _mm_add_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
-        __m128i sum = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(h, 12), l), half), 20);
-        __m128i packed = _mm_packus_epi16(_mm_packs_epi32(sum, sum), _mm_setzero_si128());
-        uint32_t pixel = uint32_t(_mm_cvtsi128_si32(packed));
-        // Four bytes at once: for RGB the fourth is the next pixel's first, written after this one
-        // (pixels go left to right), so only the row's last pixel needs its three bytes alone.
-        uint8_t* out = dst + size_t(x) * channels;
-        if (channels == 4 || x + 1 < out_w)
-            std::memcpy(out, &pixel, 4);
-        else
-            std::memcpy(out, &pixel, 3);
+        store_byte_pixel(_mm_add_epi32(_mm_slli_epi32(h, 12), l), x, out_w, channels, dst);
     }
 }
 
