@@ -9,6 +9,7 @@
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -267,29 +268,32 @@ AVX512 void vector_blocks(const RayCamera& cam, bool cylinder, int r, int c0, in
                           int32_t* xf, int32_t* yf)
 {
     const RowRays w = row_rays(cam, cylinder, r);
-    // Every end ray first: count + 1 of them, 16 columns apart.
-    constexpr int most = 512;
-    if (count + 1 > most) return plain_blocks(cam, cylinder, r, c0, count, sx, sy, xf, yf);
-    alignas(64) double s[most + 8], t[most + 8];
-    uint8_t ok[most + 8];
-    const __m512d steps = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
-    for (int b = 0; b <= count; b += 8) {
-        __m512d vs, vt;
-        const __m512d col = _mm512_add_pd(
-            _mm512_set1_pd(c0), _mm512_mul_pd(_mm512_add_pd(_mm512_set1_pd(b), steps), _mm512_set1_pd(block)));
-        const __mmask8 good = rays8(w, col, vs, vt);
-        _mm512_store_pd(s + b, vs);
-        _mm512_store_pd(t + b, vt);
-        for (int k = 0; k < 8; ++k) ok[b + k] = good >> k & 1;
-    }
     // The interpolated positions carry about three times the error of s and t.
     const double margin_x = sx * 3 * s_error + 1e-8, margin_y = sy * 3 * t_error + 1e-8;
-    for (int b = 0; b < count; ++b) {
-        const int c = c0 + b * block;
-        if (ok[b] && ok[b + 1] &&
-            checked_block(s[b], s[b + 1], t[b], t[b + 1], sx, sy, margin_x, margin_y, xf + c, yf + c))
-            continue;
-        plain_blocks(cam, cylinder, r, c, 1, sx, sy, xf, yf);
+    const __m512d steps = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+    // The end rays of up to `most` blocks at a time (one more ray than blocks), 16 columns apart.
+    constexpr int most = 512;
+    alignas(64) double s[most + 8], t[most + 8];
+    uint8_t ok[most + 8];
+    for (int first = 0; first < count; first += most) {
+        const int blocks = std::min(most, count - first);
+        const int start = c0 + first * block;
+        for (int b = 0; b <= blocks; b += 8) {
+            __m512d vs, vt;
+            const __m512d col = _mm512_add_pd(
+                _mm512_set1_pd(start), _mm512_mul_pd(_mm512_add_pd(_mm512_set1_pd(b), steps), _mm512_set1_pd(block)));
+            const __mmask8 good = rays8(w, col, vs, vt);
+            _mm512_store_pd(s + b, vs);
+            _mm512_store_pd(t + b, vt);
+            for (int k = 0; k < 8; ++k) ok[b + k] = good >> k & 1;
+        }
+        for (int b = 0; b < blocks; ++b) {
+            const int c = start + b * block;
+            if (ok[b] && ok[b + 1] &&
+                checked_block(s[b], s[b + 1], t[b], t[b + 1], sx, sy, margin_x, margin_y, xf + c, yf + c))
+                continue;
+            plain_blocks(cam, cylinder, r, c, 1, sx, sy, xf, yf);
+        }
     }
 }
 

@@ -104,57 +104,24 @@ __attribute__((always_inline)) inline void bilinear_span(Reader rd, const int32_
     }
 }
 
-// The portable kernels (16-bit images, bilinear sampling, and 8-bit ones without AVX2).
-void bicubic8_generic(PinnedReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
-{
-    bicubic_span<4>(rd, xf, yf, n, out);
-}
-void bicubic8_generic(CursorReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
-{
-    bicubic_span<4>(rd, xf, yf, n, out);
-}
-void bicubic16(PinnedReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
-{
-    bicubic_span<8>(rd, xf, yf, n, out);
-}
-void bicubic16(CursorReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
-{
-    bicubic_span<8>(rd, xf, yf, n, out);
-}
-void bilinear8(PinnedReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
-{
-    bilinear_span<4>(rd, xf, yf, n, out);
-}
-void bilinear8(CursorReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
-{
-    bilinear_span<4>(rd, xf, yf, n, out);
-}
-void bilinear16(PinnedReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
-{
-    bilinear_span<8>(rd, xf, yf, n, out);
-}
-void bilinear16(CursorReader rd, const int32_t* xf, const int32_t* yf, int n, void* out)
-{
-    bilinear_span<8>(rd, xf, yf, n, out);
-}
-
 template <class Reader>
 void sample_with(Reader rd, int bpp, bool bilinear, const int32_t* xf, const int32_t* yf, int n, void* out)
 {
+    // The portable kernels serve 16-bit images, bilinear sampling and 8-bit ones without AVX2.
     if (bpp == 4) {
         if (bilinear)
-            bilinear8(rd, xf, yf, n, out);
+            bilinear_span<4>(rd, xf, yf, n, out);
         else if (avx512_available())
             bicubic8_avx512(rd, xf, yf, n, static_cast<uint8_t*>(out));
         else if (avx2_available())
             bicubic8_avx2(rd, xf, yf, n, static_cast<uint8_t*>(out));
         else
-            bicubic8_generic(rd, xf, yf, n, out);
+            bicubic_span<4>(rd, xf, yf, n, out);
     } else {
         if (bilinear)
-            bilinear16(rd, xf, yf, n, out);
+            bilinear_span<8>(rd, xf, yf, n, out);
         else
-            bicubic16(rd, xf, yf, n, out);
+            bicubic_span<8>(rd, xf, yf, n, out);
     }
 }
 

@@ -57,9 +57,7 @@ const Pixel smooth = [](int x, int y, uint16_t rgb[3]) {
     rgb[0] = uint16_t((x / 3) & 255), rgb[1] = uint16_t((y / 2) & 255), rgb[2] = uint16_t((x + y) / 5 & 255);
 };
 
-struct Picture {
-    int width = 0, height = 0;
-    ColorFormat format = color_unsupported;
+struct Picture : ImageInfo {
     std::vector<std::vector<uint8_t>> rows;
     // Sample c of pixel (x, y), whatever its width.
     int at(int x, int y, int c) const
@@ -72,13 +70,8 @@ struct Picture {
 Picture read_picture(const std::string& path)
 {
     Picture p;
-    ImageFile* f = open_image_file(path);
-    if (!f) return p;
-    p.width = f->width;
-    p.height = f->height;
-    p.format = f->color_format;
-    close_image_file(f);
-    p.rows = read_all_rows(path);
+    static_cast<ImageInfo&>(p) = image_info(path);
+    if (p.width > 0) p.rows = read_all_rows(path);
     return p;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/cutter/cutter.h"
 #include "engine/imagefile/imagefile.h"
+#include "engine/tests/fixtures.h"
 #include "testsupport/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -33,23 +34,6 @@ void write_image(const std::string& path, int w, int h, ColorFormat format)
     ASSERT_TRUE(close_image_file(f));
 }
 
-struct Info {
-    int width = 0, height = 0;
-    ColorFormat format = color_unsupported;
-};
-
-Info info(const std::string& path)
-{
-    Info i;
-    ImageFile* f = open_image_file(path);
-    if (!f) return i;
-    i.width = f->width;
-    i.height = f->height;
-    i.format = f->color_format;
-    close_image_file(f);
-    return i;
-}
-
 CutJob job_for(const std::string& in, const std::string& out, int tile)
 {
     CutJob j;
@@ -71,10 +55,10 @@ TEST(Cutter, GridEdgesAndNames)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "inputimage:  " + (dir / "in.trw") +
                                                           " - 2000x1000 - RGB\noutputtiles: " + (dir / "t/%v/%0h.jpg") +
                                                           " - 4x2 (8) tiles - RGB\nmaking tiles...\n");
-    Info corner = info(dir / "t/2/04.jpg");
+    ImageInfo corner = image_info(dir / "t/2/04.jpg");
     EXPECT_EQ(corner.width, 464);
     EXPECT_EQ(corner.height, 488);
-    EXPECT_EQ(info(dir / "t/1/01.jpg").width, 512);
+    EXPECT_EQ(image_info(dir / "t/1/01.jpg").width, 512);
     EXPECT_FALSE(file_exists(dir / "t/3/01.jpg"));
     EXPECT_FALSE(file_exists(dir / "t/1/05.jpg"));
 
@@ -110,7 +94,7 @@ TEST(Cutter, OutputColourFormats)
         j.to_8bit = c.to_8bit;
         j.no_alpha = c.no_alpha;
         ASSERT_TRUE(cut_image(j)) << c.out;
-        EXPECT_EQ(info(dir / c.out).format, c.expected) << c.out;
+        EXPECT_EQ(image_info(dir / c.out).format, c.expected) << c.out;
     }
     // The high bytes survive narrowing: pixel (5, 2) has the value 11.
     ImageFile* f = open_image_file(dir / "c.tif");
@@ -144,7 +128,7 @@ TEST(Cutter, ResizeArithmetic)
         j.output_height = c.h;
         j.fit = c.fit;
         ASSERT_TRUE(cut_image(j));
-        Info i = info(dir / "out.trw");
+        ImageInfo i = image_info(dir / "out.trw");
         EXPECT_EQ(i.width, c.ew) << c.w << "x" << c.h;
         EXPECT_EQ(i.height, c.eh) << c.w << "x" << c.h;
     }
@@ -182,7 +166,7 @@ TEST(Cutter, HooksSeeRowsAndTileOffsets)
     EXPECT_DOUBLE_EQ(seen.offsets[0].first, -1.0 / 3);
     EXPECT_DOUBLE_EQ(seen.offsets[0].second, -0.25);
     EXPECT_DOUBLE_EQ(seen.offsets[1].first, 0);
-    EXPECT_EQ(info(dir / "g_3_2.tif").format, color_gray8);
+    EXPECT_EQ(image_info(dir / "g_3_2.tif").format, color_gray8);
 }
 
 TEST(Cutter, TiledInput)
@@ -203,7 +187,7 @@ TEST(Cutter, TiledInput)
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("inputtiles:  " + (dir / "in_%v_%h.trw") + " - 3x2 tiles - RGB\n"), std::string::npos);
     EXPECT_NE(out.find("ERROR: unable to open inputimage " + (dir / "in_2_2.trw") + "\n"), std::string::npos);
-    EXPECT_EQ(info(dir / "out.trw").width, 25);
+    EXPECT_EQ(image_info(dir / "out.trw").width, 25);
 
     CutJob bad = j;
     bad.input_tile_height = 0;

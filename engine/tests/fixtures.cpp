@@ -41,6 +41,18 @@ bool write_pattern(const std::string& path, int width, int height, ColorFormat f
     return close_image_file(f) && ok;
 }
 
+ImageInfo image_info(const std::string& path)
+{
+    ImageInfo i;
+    ImageFile* f = open_image_file(path);
+    if (!f) return i;
+    i.width = f->width;
+    i.height = f->height;
+    i.format = f->color_format;
+    close_image_file(f);
+    return i;
+}
+
 std::vector<std::vector<uint8_t>> read_all_rows(const std::string& path, ImageFileOptions* options)
 {
     std::vector<std::vector<uint8_t>> rows;

@@ -13,6 +13,12 @@ std::vector<uint8_t> pattern_row(ColorFormat format, int width, int y);
 // Writes the pattern through create_image_file; false if any step fails.
 bool write_pattern(const std::string& path, int width, int height, ColorFormat format,
                    const ImageFileOptions* options = nullptr, int kind = 0);
+// Size and colour format of a file; zeros and color_unsupported when it cannot be opened.
+struct ImageInfo {
+    int width = 0, height = 0;
+    ColorFormat format = color_unsupported;
+};
+ImageInfo image_info(const std::string& path);
 // Reads every row of a file; empty when it cannot be opened or a row fails.
 std::vector<std::vector<uint8_t>> read_all_rows(const std::string& path, ImageFileOptions* options = nullptr);
 
