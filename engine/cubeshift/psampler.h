@@ -80,27 +80,27 @@ struct PinnedReader {
     }
 };
 
-// Points rows[0..N-1] at N contiguous pixels each: x0..x0+N-1 of rows y0..y0+N-1. Inside one tile they
-// are read in place; kernels across tile edges, around the wrap or beyond the top or bottom are copied
-// pixel by pixel into scratch (N * N * Bpp bytes) through the reader's full fetch.
-template <int Bpp, int N, class Reader>
+// Points rows[0..Rows-1] at N contiguous pixels each: x0..x0+N-1 of rows y0..y0+Rows-1. Inside one tile
+// they are read in place; kernels across tile edges, around the wrap or beyond the top or bottom are
+// copied pixel by pixel into scratch (Rows * N * Bpp bytes) through the reader's full fetch.
+template <int Bpp, int N, int Rows = N, class Reader>
 __attribute__((always_inline)) inline void gather(Reader& rd, TileView& v, int x0, int y0, const uint8_t** rows,
                                                   uint8_t* scratch)
 {
     int ix = x0 - v.x0, iy = y0 - v.y0;
-    bool inside = ix >= 0 && ix <= v.width - N && iy >= 0 && iy <= v.height - N;
+    bool inside = ix >= 0 && ix <= v.width - N && iy >= 0 && iy <= v.height - Rows;
     if (!inside && rd.find(x0, y0, v)) {
         ix = x0 - v.x0;
         iy = y0 - v.y0;
-        inside = ix <= v.width - N && iy <= v.height - N;
+        inside = ix <= v.width - N && iy <= v.height - Rows;
     }
     if (inside) {
         const uint8_t* p = v.data + size_t(iy) * v.stride + size_t(ix) * Bpp;
 #pragma GCC unroll 4
-        for (int r = 0; r < N; ++r) rows[r] = p + size_t(r) * v.stride;
+        for (int r = 0; r < Rows; ++r) rows[r] = p + size_t(r) * v.stride;
         return;
     }
-    for (int r = 0; r < N; ++r) {
+    for (int r = 0; r < Rows; ++r) {
         uint8_t* dst = scratch + r * N * Bpp;
         for (int i = 0; i < N; ++i) std::memcpy(dst + i * Bpp, rd.pixel(x0 + i, y0 + r), Bpp);
         rows[r] = dst;

@@ -1,5 +1,6 @@
 #include "engine/cubeshift/render.h"
 
+#include "engine/cubeshift/columns.h"
 #include "engine/cubeshift/positions.h"
 
 #include "engine/imagefile/imagefile.h"
@@ -25,8 +26,8 @@ void face_render_init(FaceRender& f, const RenderContext& ctx, int face, double 
     f.cylinder = ctx.cylinder;
     f.bilinear = ctx.bilinear;
     f.row.assign(size_t(width) * size_t(rgb_pixel_bytes(ctx.image)), 0);
-    f.xf.assign(size_t(width), 0);
-    f.yf.assign(size_t(width), 0);
+    // The faces around the horizon keep every pixel's panorama column from top to bottom.
+    f.by_columns = face >= 0 && face < face_up && column_sampling_available(ctx.image);
 }
 
 int rgb_pixel_bytes(const TiledImage* image)
@@ -47,15 +48,15 @@ void face_row_positions(const FaceRender& f, int r, int32_t* xf, int32_t* yf)
     interpolated_row_blocks(f.camera, f.cylinder, r, wr - d * block, d, sx, sy, xf, yf);
 }
 
-void face_render_row_into(const FaceRender& f, int r, int32_t* xf, int32_t* yf, uint8_t* out)
+void face_render_rows_into(const FaceRender& f, int r0, int count, int32_t* const* xf, int32_t* const* yf,
+                           uint8_t* const* out)
 {
-    face_row_positions(f, r, xf, yf);
-    sample_row(*f.source, *f.bilinear, xf, yf, f.camera.width, out);
-}
-
-void face_render_row(FaceRender& f, int r, uint8_t* out)
-{
-    face_render_row_into(f, r, f.xf.data(), f.yf.data(), out);
+    for (int i = 0; i < count; ++i) face_row_positions(f, r0 + i, xf[i], yf[i]);
+    if (f.by_columns && !*f.bilinear) {
+        sample_rows_by_columns(*f.source, count, xf, yf, f.camera.width, out);
+        return;
+    }
+    for (int i = 0; i < count; ++i) sample_row(*f.source, *f.bilinear, xf[i], yf[i], f.camera.width, out[i]);
 }
 
 bool face_stream_open(FaceStream& s, const RenderContext& ctx, int face, double rx, double ry, double rz, double fov,
@@ -79,7 +80,7 @@ bool face_stream_open(FaceStream& s, const RenderContext& ctx, int face, double 
             ok = false;
         }
     }
-    if (ctx.pool) s.farm = std::make_unique<RowFarm>(ctx.pool, &s.render, s.render.camera.height);
+    s.farm = std::make_unique<RowFarm>(ctx.pool, &s.render, s.render.camera.height);
     return ok;
 }
 
@@ -88,12 +89,8 @@ namespace {
 void render_next(FaceStream& s, uint8_t* out)
 {
     const int r = s.rendered++;
-    if (s.farm) {
-        std::memcpy(out, s.farm->take(r), s.render.row.size());
-        s.farm->release(r);
-    } else {
-        face_render_row(s.render, r, out);
-    }
+    std::memcpy(out, s.farm->take(r), s.render.row.size());
+    s.farm->release(r);
     if (s.counter && s.counter->row_done) s.counter->row_done(s.counter->user);
 }
 

@@ -21,8 +21,8 @@ struct FaceRender {
     int face = -1;  // 0..5, or -1 for a view (every ray exact)
     SourceGeometry geometry;
     bool cylinder = false;
-    const bool* bilinear = nullptr;  // the run's sampling switch, read for every row
-    std::vector<int32_t> xf, yf;     // the positions of the current row
+    const bool* bilinear = nullptr;  // the run's sampling switch, read for every run of rows
+    bool by_columns = false;         // bicubic samples taken down a run of rows at once (columns.h)
 };
 
 // What every face and view of a run shares: the panorama, how to read it, its geometry and switches.
@@ -44,11 +44,11 @@ void face_render_init(FaceRender& f, const RenderContext& ctx, int face, double 
 // compute every pixel.
 void face_row_positions(const FaceRender& f, int r, int32_t* xf, int32_t* yf);
 
-// Renders row r into out (camera.width RGB pixels) with the given position buffers (camera.width
-// entries each); f is only read, so threads with their own buffers may render rows of one face.
-void face_render_row_into(const FaceRender& f, int r, int32_t* xf, int32_t* yf, uint8_t* out);
-// The same with f's own buffers.
-void face_render_row(FaceRender& f, int r, uint8_t* out);
+// Renders rows r0..r0+count-1 into out[i] (camera.width RGB pixels) with the position buffers xf[i]
+// and yf[i] (camera.width entries each); f is only read, so threads with their own buffers may render
+// rows of one face.
+void face_render_rows_into(const FaceRender& f, int r0, int count, int32_t* const* xf, int32_t* const* yf,
+                           uint8_t* const* out);
 
 // Bytes of one output pixel (3 samples of 1 or 2 bytes).
 int rgb_pixel_bytes(const TiledImage* image);
@@ -63,7 +63,7 @@ struct RowCounter {
 struct FaceStream {
     FaceRender render;
     ResizerPtr resizer;             // null: rendered at the output size
-    std::unique_ptr<RowFarm> farm;  // rows rendered ahead with the pool's helper, if there is a pool
+    std::unique_ptr<RowFarm> farm;  // rows rendered in runs, ahead with the pool's helper if there is a pool
     int out_width = 0, out_height = 0;
     int rendered = 0;          // rows rendered so far
     bool ask_resizer = false;  // the resizer gave a row: ask it again before feeding

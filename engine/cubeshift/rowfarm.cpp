@@ -65,12 +65,12 @@ RowFarm::RowFarm(RenderPool* pool, const FaceRender* f, int rows)
         slots_[i].xf.resize(width);
         slots_[i].yf.resize(width);
     }
-    pool_->add(this);
+    if (pool_) pool_->add(this);
 }
 
 RowFarm::~RowFarm()
 {
-    pool_->remove(this);
+    if (pool_) pool_->remove(this);
 }
 
 bool RowFarm::render_one()
@@ -79,10 +79,20 @@ bool RowFarm::render_one()
     do {
         if (first >= rows_ || first + run > consumed_.load() + window) return false;
     } while (!next_.compare_exchange_weak(first, first + run));
-    for (int r = first; r < first + run && r < rows_; ++r) {
-        Slot& s = slots_[r % window];
-        face_render_row_into(*render_, r, s.xf.data(), s.yf.data(), s.row.data());
-        s.ready.store(r);
+    const int count = std::min(run, rows_ - first);
+    int32_t* xf[run];
+    int32_t* yf[run];
+    uint8_t* out[run];
+    for (int i = 0; i < count; ++i) {
+        Slot& s = slots_[(first + i) % window];
+        xf[i] = s.xf.data();
+        yf[i] = s.yf.data();
+        out[i] = s.row.data();
+    }
+    face_render_rows_into(*render_, first, count, xf, yf, out);
+    for (int i = 0; i < count; ++i) {
+        Slot& s = slots_[(first + i) % window];
+        s.ready.store(first + i);
         s.ready.notify_all();
     }
     return true;
@@ -102,5 +112,5 @@ const uint8_t* RowFarm::take(int r)
 void RowFarm::release(int r)
 {
     consumed_.store(r + 1);
-    pool_->poke();
+    if (pool_) pool_->poke();
 }

@@ -1,6 +1,7 @@
-// Rendering rows ahead on a second thread: the RenderPool's helper and the reading thread both render
-// a face stream's next rows into its RowFarm's window of slots, and the reader takes them strictly in
-// order, so nothing downstream can tell how many threads rendered. Rows only read the pinned panorama.
+// Rendering rows in runs of neighbours, and ahead on a second thread: the RenderPool's helper and the
+// reading thread both render a face stream's next runs into its RowFarm's window of slots, and the
+// reader takes the rows strictly in order, so nothing downstream can tell how many threads rendered.
+// With a pool, rows only read the pinned panorama; without one, the reader renders every run itself.
 #pragma once
 
 #include <atomic>
@@ -38,7 +39,7 @@ private:
 
 class RowFarm {
 public:
-    // The rows 0..rows-1 of f, which must stay unchanged while the farm lives.
+    // The rows 0..rows-1 of f, which must stay unchanged while the farm lives; pool may be null.
     RowFarm(RenderPool* pool, const FaceRender* f, int rows);
     ~RowFarm();
     RowFarm(const RowFarm&) = delete;
@@ -58,7 +59,8 @@ private:
         std::atomic<int> ready{-1};  // the row the slot holds once it is rendered
     };
     // Rows are claimed in runs: one thread renders neighbouring rows, whose pixels come from nearly
-    // the same part of the panorama, while it still has them in its cache.
+    // the same part of the panorama, while it still has them in its cache (and samples them down the
+    // columns where it can).
     static constexpr int run = 8;
     static constexpr int window = 4 * run;
 

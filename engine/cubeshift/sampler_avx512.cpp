@@ -3,27 +3,9 @@
 // five. Bit for bit the arithmetic of catmull_rom_fixed.
 #include "engine/cubeshift/psampler.h"
 
-// GCC 12 warns about the deliberately undefined upper lanes inside its own AVX-512 intrinsics.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-
-#define AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl")))
-#define AVX512_INLINE AVX512_TARGET __attribute__((always_inline)) inline
+#include "engine/cubeshift/fives_avx512.h"
 
 namespace {
-
-AVX512_INLINE __m512i cubic(__m512i p0, __m512i p1, __m512i p2, __m512i p3, __m512i f)
-{
-    __m512i d12 = _mm512_sub_epi32(p1, p2);
-    __m512i x = _mm512_sub_epi32(_mm512_add_epi32(_mm512_add_epi32(d12, _mm512_add_epi32(d12, d12)), p3), p0);
-    __m512i a = _mm512_srai_epi32(_mm512_mullo_epi32(x, f), 8);
-    __m512i p02 = _mm512_slli_epi32(_mm512_add_epi32(p0, _mm512_slli_epi32(p2, 1)), 1);
-    __m512i y = _mm512_add_epi32(_mm512_mullo_epi32(f, a), p02);
-    y = _mm512_sub_epi32(y, _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(p1, 2), p1), p3));
-    __m512i z = _mm512_sub_epi32(_mm512_add_epi32(_mm512_srai_epi32(y, 8), p2), p0);
-    return _mm512_add_epi32(p1, _mm512_srai_epi32(_mm512_mullo_epi32(z, f), 9));
-}
 
 // Tap j of the 4-pixel rows in every lane, each byte v widened to the 32-bit value v * 257.
 AVX512_INLINE __m512i tap_mask(int j)
@@ -89,9 +71,9 @@ AVX512_TARGET void bicubic8_fours(Reader& rd, const int32_t* xf, const int32_t* 
         __m512i r[4];
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
-            r[k] = cubic(_mm512_shuffle_epi8(rows[k], m0), _mm512_shuffle_epi8(rows[k], m1),
+            r[k] = cubic16(_mm512_shuffle_epi8(rows[k], m0), _mm512_shuffle_epi8(rows[k], m1),
                          _mm512_shuffle_epi8(rows[k], m2), _mm512_shuffle_epi8(rows[k], m3), fx);
-        __m512i v = _mm512_srai_epi32(_mm512_add_epi32(cubic(r[0], r[1], r[2], r[3], fy), round), 8);
+        __m512i v = _mm512_srai_epi32(_mm512_add_epi32(cubic16(r[0], r[1], r[2], r[3], fy), round), 8);
         // Clamped to 0..255: negatives to 0 here, the rest by the saturating narrowing.
         const __m128i bgra = _mm512_cvtusepi32_epi8(_mm512_max_epi32(v, zero));
         const __m128i rgb = _mm_shuffle_epi8(bgra, to_rgb);
@@ -108,42 +90,10 @@ AVX512_TARGET void bicubic8_fours(Reader& rd, const int32_t* xf, const int32_t* 
     }
 }
 
-#define VBMI_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
-
-// Five pixels a register without the unused alpha: lane 3i + c holds channel c (R, G, B) of pixel i,
-// lane 15 is idle. The 4 x 16 bytes of a kernel row of pixels 0-3 sit in one register and those of
-// pixel 4 in a second; one two-table byte permutation per tap picks every lane's byte, widened to
-// v * 257 (the byte in both halves of the low word).
-struct FiveTaps {
-    __m512i index[4];
-    __mmask64 keep;
-    __m512i pixel_of_lane;
-};
-
-VBMI_TARGET FiveTaps five_taps()
-{
-    FiveTaps t;
-    uint64_t keep = 0;
-    for (int tap = 0; tap < 4; ++tap) {
-        alignas(64) uint8_t idx[64] = {};
-        for (int lane = 0; lane < 15; ++lane) {
-            const int pixel = lane / 3, channel = 2 - lane % 3;  // B, G, R, A bytes to R, G, B
-            const uint8_t at = uint8_t(pixel * 16 + tap * 4 + channel);
-            idx[4 * lane] = idx[4 * lane + 1] = at;
-            if (tap == 0) keep |= uint64_t(3) << (4 * lane);
-        }
-        t.index[tap] = _mm512_load_si512(idx);
-    }
-    t.keep = _cvtu64_mask64(keep);
-    t.pixel_of_lane = _mm512_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4);
-    return t;
-}
-
 template <class Reader>
 VBMI_TARGET void bicubic8_fives(Reader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out)
 {
     const FiveTaps taps = five_taps();
-    const __m512i round = _mm512_set1_epi32(127), zero = _mm512_setzero_si512(), low8 = _mm512_set1_epi32(255);
     TileView view;
     for (int i = 0; i < n; i += 5) {
         const int count = n - i < 5 ? n - i : 5;
@@ -153,33 +103,11 @@ VBMI_TARGET void bicubic8_fives(Reader& rd, const int32_t* xf, const int32_t* yf
         __m128i r[5][4];
         kernel_rows(rd, view, xf, yf, at, r);
         // Lanes of pixels past a short last step take fraction 0; they are not stored.
-        const __mmask16 present = __mmask16((1u << count) - 1);
-        const __m512i fx = _mm512_and_si512(
-            _mm512_permutexvar_epi32(taps.pixel_of_lane, _mm512_maskz_loadu_epi32(present, xf + i)), low8);
-        const __m512i fy = _mm512_and_si512(
-            _mm512_permutexvar_epi32(taps.pixel_of_lane, _mm512_maskz_loadu_epi32(present, yf + i)), low8);
+        const __m512i fx = five_fractions(taps, xf + i, count), fy = five_fractions(taps, yf + i, count);
         __m512i rows[4];
 #pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j) {
-            __m512i first = _mm512_castsi128_si512(r[0][j]);
-            first = _mm512_inserti32x4(first, r[1][j], 1);
-            first = _mm512_inserti32x4(first, r[2][j], 2);
-            first = _mm512_inserti32x4(first, r[3][j], 3);
-            const __m512i fifth = _mm512_castsi128_si512(r[4][j]);
-            __m512i t[4];
-#pragma GCC unroll 4
-            for (int tap = 0; tap < 4; ++tap)
-                t[tap] = _mm512_maskz_permutex2var_epi8(taps.keep, first, taps.index[tap], fifth);
-            rows[j] = cubic(t[0], t[1], t[2], t[3], fx);
-        }
-        __m512i v = _mm512_srai_epi32(_mm512_add_epi32(cubic(rows[0], rows[1], rows[2], rows[3], fy), round), 8);
-        // Clamped to 0..255: negatives to 0 here, the rest by the saturating narrowing.
-        const __m128i rgb = _mm512_cvtusepi32_epi8(_mm512_max_epi32(v, zero));
-        uint8_t* o = out + size_t(i) * 3;
-        if (i + 6 <= n)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), rgb);  // the 16th byte is the next pixel's
-        else
-            _mm_mask_storeu_epi8(o, __mmask16((1u << (3 * count)) - 1), rgb);
+        for (int j = 0; j < 4; ++j) rows[j] = five_row(taps, r[0][j], r[1][j], r[2][j], r[3][j], r[4][j], fx);
+        store_five(cubic16(rows[0], rows[1], rows[2], rows[3], fy), out + size_t(i) * 3, count, i + 6 <= n);
     }
 }
 

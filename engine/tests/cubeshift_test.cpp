@@ -1,6 +1,7 @@
 // The conversion tool's pure parts: rays and faces, sizes and oversampling plans, output names,
 // the command line and the configuration section, and the fixed-point samplers against a plain
 // per-channel reference.
+#include "engine/cubeshift/columns.h"
 #include "engine/cubeshift/geometry.h"
 #include "engine/cubeshift/options.h"
 #include "engine/cubeshift/outputs.h"
@@ -97,8 +98,9 @@ TEST(CubeshiftGeometry, RowPositionsInterpolateTheOuterBlocks)
         const CubeFace& cf = cube_faces[face < 0 ? 1 : face];
         face_render_init(f, ctx, face, cf.rx + (face < 0 ? 20 : 0), cf.ry, cf.rz, face < 0 ? 70 : 90, w, w);
         const int d = face < 0 ? 0 : (w - (face >= 4 ? w / 4 : 0)) / 32;
+        std::vector<int32_t> xf(w), yf(w);
         for (int r : {0, 77, 202}) {
-            face_row_positions(f, r, f.xf.data(), f.yf.data());
+            face_row_positions(f, r, xf.data(), yf.data());
             auto fixed = [&](double s, double t) {
                 return std::make_pair(int32_t(4000 * 256.0 * s - 128), int32_t(2000 * 256.0 * t - 128));
             };
@@ -118,7 +120,7 @@ TEST(CubeshiftGeometry, RowPositionsInterpolateTheOuterBlocks)
                 } else {
                     ray_position(f.camera, c, r, false, s, t);
                 }
-                ASSERT_EQ(std::make_pair(f.xf[size_t(c)], f.yf[size_t(c)]), fixed(s, t))
+                ASSERT_EQ(std::make_pair(xf[size_t(c)], yf[size_t(c)]), fixed(s, t))
                     << "face " << face << " row " << r << " column " << c;
             }
         }
@@ -448,10 +450,10 @@ void reference_bilinear(TileCursor* c, bool wide, int32_t xf, int32_t yf, uint8_
     }
 }
 
-// An image of random pixels over several tiles (3 x 2 with the last column and row narrow).
-TiledImage* random_image(int code, unsigned seed)
+// An image of random pixels over several tiles (by default 3 x 2 with the last column and row narrow).
+TiledImage* random_image(int code, unsigned seed, int width = 2100, int height = 1300, int tile = 1024)
 {
-    TiledImage* img = tiled_image_create(2100, 1300, code, 1024);
+    TiledImage* img = tiled_image_create(width, height, code, tile);
     std::mt19937 rng(seed);
     for (int i = 0; i < img->tiles_across * img->tiles_down; ++i) {
         uint8_t* d = static_cast<uint8_t*>(pagestore_getmem_or_die(img->tiles[i].handle));
@@ -546,6 +548,83 @@ TEST(CubeshiftSampler, EveryKernelMatchesThePlainComputation)
         tile_cursor_clamp = false;
         tiled_image_free(img);
     }
+}
+
+// The faces around the horizon are sampled a run of rows at a time down the columns; whatever rows a
+// run holds, the samples must be those of the row-by-row kernel.
+TEST(CubeshiftSampler, SamplingDownTheColumnsMatchesRowByRow)
+{
+    pagestore_init(0, nullptr);
+    struct Case {
+        int width, height, tile, size;
+    };
+    // A full sphere with small tiles, and a partial panorama whose horizon faces reach the black above
+    // and below it; odd face sizes leave a short last group of columns.
+    for (const Case& c : {Case{2048, 1024, 256, 651}, Case{2048, 700, 512, 903}}) {
+        TiledImage* img = random_image(6, 11, c.width, c.height, c.tile);
+        if (!column_sampling_available(img)) {
+            tiled_image_free(img);
+            GTEST_SKIP() << "the processor lacks AVX512-VBMI";
+        }
+        RenderContext ctx;
+        ctx.image = img;
+        ctx.geometry = source_geometry(c.width, c.height);
+        tile_cursor_voffset = ctx.geometry.voffset;
+        tile_cursor_clamp = ctx.geometry.clamp;
+        PinnedImage pin;
+        ASSERT_TRUE(pin_image(img, pin));
+        SampleSource pinned;
+        pinned.pinned = &pin;
+        for (int face = 0; face < 6; ++face) {
+            FaceRender f;
+            const CubeFace& cf = cube_faces[face];
+            face_render_init(f, ctx, face, cf.rx, cf.ry, cf.rz, 90, c.size, c.size);
+            EXPECT_EQ(f.by_columns, face < face_up);
+            // Every run of 8 rows down the face (the last one short), the longest run, rows too far
+            // apart for one group's rows, rows upwards and a single row.
+            std::vector<std::vector<int>> runs;
+            for (int r = 0; r < c.size; r += 8) {
+                runs.push_back({});
+                for (int i = r; i < std::min(r + 8, c.size); ++i) runs.back().push_back(i);
+            }
+            runs.push_back({});
+            for (int i = 300; i < 300 + max_column_rows; ++i) runs.back().push_back(i);
+            runs.push_back({0, 9, 18, 27});
+            runs.push_back({20, 19, 18, 17, 16, 15});
+            runs.push_back({c.size / 2});
+            const size_t n = size_t(c.size);
+            for (const std::vector<int>& run : runs) {
+                const int rows = int(run.size());
+                std::vector<int32_t> xs(n * rows), ys(n * rows);
+                std::vector<uint8_t> expected(n * 3 * rows), got(n * 3 * rows, 0);
+                std::vector<int32_t*> xf, yf;
+                std::vector<uint8_t*> out;
+                for (int i = 0; i < rows; ++i) {
+                    xf.push_back(&xs[n * i]);
+                    yf.push_back(&ys[n * i]);
+                    out.push_back(&got[n * 3 * i]);
+                    face_row_positions(f, run[size_t(i)], xf.back(), yf.back());
+                    sample_row(pinned, false, xf.back(), yf.back(), c.size, &expected[n * 3 * i]);
+                }
+                sample_rows_by_columns(pinned, rows, xf.data(), yf.data(), c.size, out.data());
+                ASSERT_EQ(got, expected) << c.height << " face " << face << " rows from " << run[0];
+                if (run[0] == 296 || rows == 1) {  // and through the cursor, which needs the tiles free
+                    unpin_image(pin);
+                    SampleSource by_cursor;
+                    by_cursor.cursor = tile_cursor_create(img);
+                    std::fill(got.begin(), got.end(), 0);
+                    sample_rows_by_columns(by_cursor, rows, xf.data(), yf.data(), c.size, out.data());
+                    tile_cursor_free(by_cursor.cursor);
+                    ASSERT_EQ(got, expected) << c.height << " face " << face << " cursor, rows from " << run[0];
+                    ASSERT_TRUE(pin_image(img, pin));
+                }
+            }
+        }
+        unpin_image(pin);
+        tiled_image_free(img);
+    }
+    tile_cursor_voffset = 0;
+    tile_cursor_clamp = false;
 }
 
 TEST(CubeshiftSampler, PinningNeedsEveryTileFree)
