@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -28,6 +29,9 @@ struct PageStoreTest : ::testing::Test {
     static void SetUpTestSuite()
     {
         dir = new TempDir;
+        // Removed at exit after the store's own shutdown (registered later, so run earlier) has
+        // deleted the swap files in it.
+        std::atexit([] { delete dir; });
         set_memory_status_source(fake_status);
         pagestore_init(0, dir->path().c_str());
     }
