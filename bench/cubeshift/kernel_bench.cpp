@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     tile_cursor_clamp = ctx.geometry.clamp;
     const int size = default_cube_size(w);
     // Runs of rows as the renderer takes them: positions first, then the samples of the whole run.
-    constexpr int run = 8;
+    constexpr int run = 16;
     std::vector<int32_t> xfs(size_t(size) * run), yfs(size_t(size) * run);
     std::vector<uint8_t> outs(size_t(size) * 3 * run);
     int32_t* xf[run];

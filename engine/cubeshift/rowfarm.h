@@ -61,7 +61,7 @@ private:
     // Rows are claimed in runs: one thread renders neighbouring rows, whose pixels come from nearly
     // the same part of the panorama, while it still has them in its cache (and samples them down the
     // columns where it can).
-    static constexpr int run = 8;
+    static constexpr int run = 16;
     static constexpr int window = 4 * run;
 
     RenderPool* pool_;
