@@ -55,7 +55,7 @@ void load(const std::string& path)
 {
     int w = 0, h = 0;
     if (!read_image_size(path, w, h) || int64_t(w) * h > max_pixels) return;
-    TiledImage* image = load_tiled_image(path, 64);
+    TiledImage* image = load_tiled_image(path, 64, nullptr, 2);  // two threads: JPEGs decode ahead
     tiled_image_free(image);
 }
 

@@ -5,8 +5,11 @@
 
 namespace {
 
+thread_local std::jmp_buf* redirected = nullptr;
+
 [[noreturn]] void error_exit(j_common_ptr cinfo)
 {
+    if (redirected) std::longjmp(*redirected, 1);
     JpegError* e = reinterpret_cast<JpegError*>(cinfo->err);
     if (e->recover) std::longjmp(e->jump, 1);
     char text[JMSG_LENGTH_MAX];
@@ -77,6 +80,11 @@ void dest_term(j_compress_ptr cinfo)
 }
 
 }  // namespace
+
+void jpeg_error_redirect(std::jmp_buf* jump)
+{
+    redirected = jump;
+}
 
 jpeg_error_mgr* jpeg_error_setup(JpegError& e, bool recover)
 {

@@ -19,6 +19,9 @@ struct JpegError {
 
 // Installs the error manager into cinfo->err (call before jpeg_create_*).
 jpeg_error_mgr* jpeg_error_setup(JpegError& e, bool recover);
+// On the calling thread only, errors longjmp to *jump whatever the mode (null: back to the mode).
+// For helper threads, which must not jump into another thread's guard.
+void jpeg_error_redirect(std::jmp_buf* jump);
 
 // Whether errors of streaming readers and writers are recovered (the fuzzing build) or fatal.
 #ifdef ENGINE_FUZZ_BUILD

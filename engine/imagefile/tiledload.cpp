@@ -1,6 +1,7 @@
 #include "engine/imagefile/tiledload.h"
 
 #include "engine/imagefile/imagefile.h"
+#include "engine/imagefile/jpegahead.h"
 #include "engine/imagefile/jpegcommon.h"
 #include "engine/imagefile/pimagefile.h"
 #include "engine/imagefile/ptiledload.h"
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+bool decode_ahead_allowed = true;
 
 struct JpegFill {
     jpeg_decompress_struct* cinfo;
@@ -59,6 +62,7 @@ TiledImage* load_tiled_jpeg(const std::string& path, int tile_size, const Progre
         jpeg_decompress_struct cinfo;
         JpegError err;
         JpegSource src;
+        JpegAhead ahead;
     };
     Jpeg* j = new Jpeg;
     j->cinfo.err = jpeg_error_setup(j->err, true);
@@ -73,17 +77,20 @@ TiledImage* load_tiled_jpeg(const std::string& path, int tile_size, const Progre
     if (ok) {
         int comps = j->cinfo.output_components;
         ok = comps == 1 || comps == 3 || comps == 4;
+        // A second thread decodes ahead if it can, else converts the decoded rows into the tiles.
+        const bool ahead = threads > 1 && decode_ahead_allowed && j->ahead.start(&j->cinfo);
         BandFill fill;
         fill.producer = produce_jpeg_rows;
         fill.user = &rows;
         fill.convert = comps == 3 ? convert_rgb8_to_bgra<0> : comps == 4 ? convert_cmyk_to_bgr0 : nullptr;
         fill.raw_bytes_per_pixel = comps;
-        fill.two_threads = threads > 1;
+        fill.two_threads = threads > 1 && !ahead;
         rows.height = int(j->cinfo.output_height);
         if (ok) image = tiled_image_create(int(j->cinfo.output_width), rows.height, comps == 1 ? 0 : 6, tile_size);
         ok = image && tiled_image_fill_bands(image, fill);
     }
     // Not finishing: that only checks the tail of the file.
+    j->ahead.stop();
     jpeg_destroy_decompress(&j->cinfo);
     delete j;
     owner.reset();
@@ -115,6 +122,11 @@ TiledImage* load_tiled_general(const std::string& path, int tile_size, const Pro
         return nullptr;
     }
     return image;
+}
+
+void tiled_load_allow_decode_ahead(bool allowed)
+{
+    decode_ahead_allowed = allowed;
 }
 
 TiledImage* load_tiled_image(const std::string& path, int tile_size, const ProgressHooks* progress, int threads)

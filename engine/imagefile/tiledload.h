@@ -12,7 +12,10 @@
 // colour (bytes B, G, R, A; alpha 255, or 0 from JPEG), 7 for 16-bit colour (words R, G, B, A).
 // Reports progress (rows or tiles done, total) through progress->progress. Null for a missing or
 // unknown file, a layout without a converter, or corrupt data (JPEG errors only fail the load).
-// With threads above 1, a JPEG is decoded on the calling thread while a second one puts the
+// With threads above 1, a sequential JPEG is decoded on two threads (entropy decoding on a second
+// one, ahead of the rest); other JPEGs are decoded on the calling thread while a second one puts the
 // decoded rows into the tiles.
 TiledImage* load_tiled_image(const std::string& path, int tile_size, const ProgressHooks* progress = nullptr,
                              int threads = 1);
+// Tests only: whether a second thread may decode ahead (else it converts rows).
+void tiled_load_allow_decode_ahead(bool allowed);

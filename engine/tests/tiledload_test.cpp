@@ -7,8 +7,10 @@
 #include "testsupport/testsupport.h"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <tiffio.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -140,6 +142,84 @@ TEST(LoadTiledImage, RefusesWhatItCannotConvert)
     write_file(dir / "text.psd", "not an image at all");
     for (const char* name : {"gray16.tif", "planar.tif", "broken.jpg", "header.jpg", "text.psd", "missing.tif"})
         EXPECT_EQ(load_tiled_image(dir / name, 1024), nullptr) << name;
+}
+
+namespace {
+
+// The pattern as a 4:2:0 JPEG with a restart marker every `interval` MCUs.
+void write_restart_jpeg(const std::string& path, int width, int height, unsigned interval)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    jpeg_stdio_dest(&c, f);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    c.restart_interval = interval;
+    jpeg_start_compress(&c, TRUE);
+    for (int y = 0; y < height; ++y) {
+        std::vector<uint8_t> row = pattern_row(color_rgb8, width, y);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(f);
+}
+
+bool same_pixels(TiledImage* a, TiledImage* b)
+{
+    if (a->width != b->width || a->height != b->height || a->pixel_code != b->pixel_code) return false;
+    bool same = true;
+    for (int i = 0; i < a->tiles_across * a->tiles_down && same; ++i) {
+        const void* p = pagestore_getmem_or_die(a->tiles[i].handle);
+        const void* q = pagestore_getmem_or_die(b->tiles[i].handle);
+        same = std::memcmp(p, q, size_t(a->tiles[i].handle->size)) == 0;
+        pagestore_release(a->tiles[i].handle);
+        pagestore_release(b->tiles[i].handle);
+    }
+    return same;
+}
+
+}  // namespace
+
+// With two threads the entropy decoding of a sequential JPEG runs ahead on the second one: the tiles
+// must be those of one thread, whatever the layout of the blocks, and for damaged data too.
+TEST(LoadTiledImage, JpegDecodedAheadGivesTheSamePixels)
+{
+    TempDir dir;
+    ImageFileOptions q420, q444, progressive;
+    q420.jpeg_quality = q444.jpeg_quality = 92;
+    q444.jpeg_sampling_h = q444.jpeg_sampling_v = 1;
+    progressive.jpeg_progressive = true;
+    const int w = 333, h = 211;  // partial blocks at the right and bottom
+    ASSERT_TRUE(write_pattern(dir / "420.jpg", w, h, color_rgb8, &q420));
+    ASSERT_TRUE(write_pattern(dir / "444.jpg", w, h, color_rgb8, &q444));
+    ASSERT_TRUE(write_pattern(dir / "gray.jpg", w, h, color_gray8, &q420));
+    ASSERT_TRUE(write_pattern(dir / "progressive.jpg", w, h, color_rgb8, &progressive));
+    const uint8_t cmyk[4] = {200, 100, 50, 250};
+    write_cmyk_jpeg(dir / "cmyk.jpg", w, h, cmyk);
+    write_restart_jpeg(dir / "restart.jpg", w, h, 5);
+    const std::string full = read_file(dir / "420.jpg");
+    write_file(dir / "cut.jpg", full.substr(0, full.size() * 3 / 5));  // ends early: the rest is gray
+    std::string damaged = full;
+    for (size_t i = full.size() / 2; i < full.size() / 2 + 40; ++i) damaged[i] = char(damaged[i] ^ 0x5A);
+    write_file(dir / "damaged.jpg", damaged);
+    for (const char* name : {"420.jpg", "444.jpg", "gray.jpg", "progressive.jpg", "cmyk.jpg", "restart.jpg", "cut.jpg",
+                             "damaged.jpg"}) {
+        TiledImage* one = load_tiled_image(dir / name, 64, nullptr, 1);
+        TiledImage* two = load_tiled_image(dir / name, 64, nullptr, 2);
+        ASSERT_NE(one, nullptr) << name;
+        ASSERT_NE(two, nullptr) << name;
+        EXPECT_TRUE(same_pixels(one, two)) << name;
+        tiled_image_free(one);
+        tiled_image_free(two);
+    }
 }
 
 TEST(OpenFileRegistry, MoreFilesThanTheLimitStayUsable)
