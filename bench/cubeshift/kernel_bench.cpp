@@ -1,7 +1,6 @@
 // Times cubeshift's two inner stages on a noisy 16384 x 8192 panorama held in memory: the positions of
 // every face row (rays and interpolated blocks) and the bicubic sampling at those positions, one
 // thread, face by face, in runs of rows. Usage: cubeshift_kernel_bench [width [bilinear|cached|rows]]
-#include "engine/cubeshift/columns.h"
 #include "engine/cubeshift/geometry.h"
 #include "engine/cubeshift/render.h"
 #include "engine/cubeshift/sampler.h"
@@ -19,7 +18,7 @@ int main(int argc, char** argv)
     const int w = argc > 1 ? std::atoi(argv[1]) : 16384, h = w / 2;
     bool bilinear = argc > 2 && std::strcmp(argv[2], "bilinear") == 0;
     bool cached = argc > 2 && std::strcmp(argv[2], "cached") == 0;  // positions kept in one small area
-    bool by_rows = argc > 2 && std::strcmp(argv[2], "rows") == 0;    // no sampling down the columns
+    bool by_rows = argc > 2 && std::strcmp(argv[2], "rows") == 0;    // every row on its own
     TiledImage* img = tiled_image_create(w, h, pixel_rgba8, 1024);
     uint32_t seed = 42;
     for (int i = 0; i < img->tiles_across * img->tiles_down; ++i) {
@@ -55,7 +54,6 @@ int main(int argc, char** argv)
         const CubeFace& cf = cube_faces[face];
         FaceRender f;
         face_render_init(f, ctx, face, cf.rx, cf.ry, cf.rz, 90, size, size);
-        if (by_rows) f.by_columns = false;
         double pos = 0, smp = 0;
         for (int r0 = 0; r0 < size; r0 += run) {
             const int count = std::min(run, size - r0);
@@ -65,10 +63,10 @@ int main(int argc, char** argv)
                 for (size_t i = 0; i < xfs.size(); ++i)
                     xfs[i] = 256 * 300 + (xfs[i] & 0x3fff), yfs[i] = 256 * 300 + (yfs[i] & 0x3fff);
             auto t1 = std::chrono::steady_clock::now();
-            if (f.by_columns && !bilinear)
-                sample_rows_by_columns(source, count, xf, yf, size, out);
-            else
+            if (by_rows)
                 for (int i = 0; i < count; ++i) sample_row(source, bilinear, xf[i], yf[i], size, out[i]);
+            else
+                face_sample_rows(f, count, xf, yf, out);
             auto t2 = std::chrono::steady_clock::now();
             pos += std::chrono::duration<double>(t1 - t0).count();
             smp += std::chrono::duration<double>(t2 - t1).count();

@@ -48,15 +48,21 @@ void face_row_positions(const FaceRender& f, int r, int32_t* xf, int32_t* yf)
     interpolated_row_blocks(f.camera, f.cylinder, r, wr - d * block, d, sx, sy, xf, yf);
 }
 
-void face_render_rows_into(const FaceRender& f, int r0, int count, int32_t* const* xf, int32_t* const* yf,
-                           uint8_t* const* out)
+void face_sample_rows(const FaceRender& f, int count, const int32_t* const* xf, const int32_t* const* yf,
+                      uint8_t* const* out)
 {
-    for (int i = 0; i < count; ++i) face_row_positions(f, r0 + i, xf[i], yf[i]);
     if (f.by_columns && !*f.bilinear) {
         sample_rows_by_columns(*f.source, count, xf, yf, f.camera.width, out);
         return;
     }
     for (int i = 0; i < count; ++i) sample_row(*f.source, *f.bilinear, xf[i], yf[i], f.camera.width, out[i]);
+}
+
+void face_render_rows_into(const FaceRender& f, int r0, int count, int32_t* const* xf, int32_t* const* yf,
+                           uint8_t* const* out)
+{
+    for (int i = 0; i < count; ++i) face_row_positions(f, r0 + i, xf[i], yf[i]);
+    face_sample_rows(f, count, xf, yf, out);
 }
 
 bool face_stream_open(FaceStream& s, const RenderContext& ctx, int face, double rx, double ry, double rz, double fov,

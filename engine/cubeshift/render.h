@@ -44,6 +44,9 @@ void face_render_init(FaceRender& f, const RenderContext& ctx, int face, double 
 // compute every pixel.
 void face_row_positions(const FaceRender& f, int r, int32_t* xf, int32_t* yf);
 
+// Samples rows whose positions are in xf[i], yf[i] into out[i] (count rows of camera.width pixels).
+void face_sample_rows(const FaceRender& f, int count, const int32_t* const* xf, const int32_t* const* yf,
+                      uint8_t* const* out);
 // Renders rows r0..r0+count-1 into out[i] (camera.width RGB pixels) with the position buffers xf[i]
 // and yf[i] (camera.width entries each); f is only read, so threads with their own buffers may render
 // rows of one face.
