@@ -12,7 +12,7 @@
 // Whether this processor can sample the image this way (8-bit pixels, AVX512-VBMI).
 bool column_sampling_available(const TiledImage* image);
 // Bicubic samples of rows of n positions each (row r: xf[r], yf[r] into out[r]), as sample_row gives
-// them; at most max_column_rows rows, best neighbours in increasing order.
+// them; best neighbours in increasing order, up to max_column_rows at a time.
 constexpr int max_column_rows = 32;
 void sample_rows_by_columns(const SampleSource& source, int rows, const int32_t* const* xf, const int32_t* const* yf,
                             int n, uint8_t* const* out);

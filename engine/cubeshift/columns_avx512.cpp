@@ -132,8 +132,11 @@ bool column_sampling_available(const TiledImage* image)
 void sample_rows_by_columns(const SampleSource& source, int rows, const int32_t* const* xf, const int32_t* const* yf,
                             int n, uint8_t* const* out)
 {
-    if (source.pinned)
-        sample_columns(PinnedReader{source.pinned}, rows, xf, yf, n, out);
-    else
-        sample_columns(CursorReader{source.cursor}, rows, xf, yf, n, out);
+    for (int r = 0; r < rows; r += max_column_rows) {
+        const int count = std::min(max_column_rows, rows - r);
+        if (source.pinned)
+            sample_columns(PinnedReader{source.pinned}, count, xf + r, yf + r, n, out + r);
+        else
+            sample_columns(CursorReader{source.cursor}, count, xf + r, yf + r, n, out + r);
+    }
 }

@@ -580,15 +580,15 @@ TEST(CubeshiftSampler, SamplingDownTheColumnsMatchesRowByRow)
             const CubeFace& cf = cube_faces[face];
             face_render_init(f, ctx, face, cf.rx, cf.ry, cf.rz, 90, c.size, c.size);
             EXPECT_EQ(f.by_columns, face < face_up);
-            // Every run of 8 rows down the face (the last one short), the longest run, rows too far
-            // apart for one group's rows, rows upwards and a single row.
+            // Every run of 8 rows down the face (the last one short), a run longer than one pass
+            // takes, rows too far apart for one group's rows, rows upwards and a single row.
             std::vector<std::vector<int>> runs;
             for (int r = 0; r < c.size; r += 8) {
                 runs.push_back({});
                 for (int i = r; i < std::min(r + 8, c.size); ++i) runs.back().push_back(i);
             }
             runs.push_back({});
-            for (int i = 300; i < 300 + max_column_rows; ++i) runs.back().push_back(i);
+            for (int i = 300; i < 300 + max_column_rows + 5; ++i) runs.back().push_back(i);
             runs.push_back({0, 9, 18, 27});
             runs.push_back({20, 19, 18, 17, 16, 15});
             runs.push_back({c.size / 2});
