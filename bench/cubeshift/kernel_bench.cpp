@@ -1,6 +1,7 @@
 // Times cubeshift's two inner stages on a noisy 16384 x 8192 panorama held in memory: the positions of
 // every face row (rays and interpolated blocks) and the bicubic sampling at those positions, one
-// thread, face by face, in runs of rows. Usage: cubeshift_kernel_bench [width [bilinear|cached|rows]]
+// thread, face by face, in runs of rows. Usage: cubeshift_kernel_bench [width [bilinear|cached|rows|pairs]]
+#include "engine/cubeshift/columns.h"
 #include "engine/cubeshift/geometry.h"
 #include "engine/cubeshift/render.h"
 #include "engine/cubeshift/sampler.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     bool bilinear = argc > 2 && std::strcmp(argv[2], "bilinear") == 0;
     bool cached = argc > 2 && std::strcmp(argv[2], "cached") == 0;  // positions kept in one small area
     bool by_rows = argc > 2 && std::strcmp(argv[2], "rows") == 0;    // every row on its own
+    if (argc > 2 && std::strcmp(argv[2], "pairs") == 0) column_sampling_allow_fives(false);  // AVX2 columns
     TiledImage* img = tiled_image_create(w, h, pixel_rgba8, 1024);
     uint32_t seed = 42;
     for (int i = 0; i < img->tiles_across * img->tiles_down; ++i) {

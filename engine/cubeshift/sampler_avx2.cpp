@@ -2,31 +2,9 @@
 // two output pixels. Bit for bit the arithmetic of catmull_rom_fixed.
 #include "engine/cubeshift/psampler.h"
 
-#include <immintrin.h>
-
-#define AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+#include "engine/cubeshift/pairs_avx2.h"
 
 namespace {
-
-AVX2_INLINE __m256i cubic(__m256i p0, __m256i p1, __m256i p2, __m256i p3, __m256i f)
-{
-    __m256i d12 = _mm256_sub_epi32(p1, p2);
-    __m256i x = _mm256_sub_epi32(_mm256_add_epi32(_mm256_add_epi32(d12, _mm256_add_epi32(d12, d12)), p3), p0);
-    __m256i a = _mm256_srai_epi32(_mm256_mullo_epi32(x, f), 8);
-    __m256i p02 = _mm256_slli_epi32(_mm256_add_epi32(p0, _mm256_slli_epi32(p2, 1)), 1);
-    __m256i y = _mm256_add_epi32(_mm256_mullo_epi32(f, a), p02);
-    y = _mm256_sub_epi32(y, _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(p1, 2), p1), p3));
-    __m256i z = _mm256_sub_epi32(_mm256_add_epi32(_mm256_srai_epi32(y, 8), p2), p0);
-    return _mm256_add_epi32(p1, _mm256_srai_epi32(_mm256_mullo_epi32(z, f), 9));
-}
-
-// Tap j of the 4-pixel rows in both lanes, each byte v widened to the 32-bit value v * 257.
-AVX2_INLINE __m256i tap_mask(int j)
-{
-    const char a = char(4 * j), b = char(4 * j + 1), c = char(4 * j + 2), d = char(4 * j + 3);
-    return _mm256_setr_epi8(a, a, -1, -1, b, b, -1, -1, c, c, -1, -1, d, d, -1, -1, a, a, -1, -1, b, b, -1, -1, c, c,
-                            -1, -1, d, d, -1, -1);
-}
 
 struct PixelRows {
     __m128i row[4];
@@ -44,13 +22,6 @@ AVX2_INLINE PixelRows fetch(Reader& rd, TileView& view, int32_t xf, int32_t yf, 
     return p;
 }
 
-AVX2_INLINE void put_rgb(uint32_t bgra, uint8_t* o)
-{
-    o[0] = uint8_t(bgra >> 16);
-    o[1] = uint8_t(bgra >> 8);
-    o[2] = uint8_t(bgra);
-}
-
 // The horizontal passes of the four rows and the vertical pass of two pixels.
 AVX2_INLINE __m256i bicubic_pair(const PixelRows& a, const PixelRows& b, int32_t xa, int32_t ya, int32_t xb,
                                  int32_t yb, const __m256i* masks)
@@ -60,12 +31,9 @@ AVX2_INLINE __m256i bicubic_pair(const PixelRows& a, const PixelRows& b, int32_t
     const __m256i fy = _mm256_setr_epi32(ga, ga, ga, ga, gb, gb, gb, gb);
     __m256i r[4];
 #pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-        __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(a.row[k]), b.row[k], 1);
-        r[k] = cubic(_mm256_shuffle_epi8(v, masks[0]), _mm256_shuffle_epi8(v, masks[1]),
-                     _mm256_shuffle_epi8(v, masks[2]), _mm256_shuffle_epi8(v, masks[3]), fx);
-    }
-    return _mm256_srai_epi32(_mm256_add_epi32(cubic(r[0], r[1], r[2], r[3], fy), _mm256_set1_epi32(127)), 8);
+    for (int k = 0; k < 4; ++k)
+        r[k] = pair_row(_mm256_inserti128_si256(_mm256_castsi128_si256(a.row[k]), b.row[k], 1), masks, fx);
+    return _mm256_srai_epi32(_mm256_add_epi32(cubic8(r[0], r[1], r[2], r[3], fy), _mm256_set1_epi32(127)), 8);
 }
 
 // Four pixels a step as two independent pairs: each pair is one long chain of multiplies, and two

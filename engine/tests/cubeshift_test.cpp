@@ -564,7 +564,7 @@ TEST(CubeshiftSampler, SamplingDownTheColumnsMatchesRowByRow)
         TiledImage* img = random_image(6, 11, c.width, c.height, c.tile);
         if (!column_sampling_available(img)) {
             tiled_image_free(img);
-            GTEST_SKIP() << "the processor lacks AVX512-VBMI";
+            GTEST_SKIP() << "the processor lacks AVX2";
         }
         RenderContext ctx;
         ctx.image = img;
@@ -606,14 +606,25 @@ TEST(CubeshiftSampler, SamplingDownTheColumnsMatchesRowByRow)
                     face_row_positions(f, run[size_t(i)], xf.back(), yf.back());
                     sample_row(pinned, false, xf.back(), yf.back(), c.size, &expected[n * 3 * i]);
                 }
-                sample_rows_by_columns(pinned, rows, xf.data(), yf.data(), c.size, out.data());
-                ASSERT_EQ(got, expected) << c.height << " face " << face << " rows from " << run[0];
+                // Five pixels a register where the processor has AVX512-VBMI, and two with AVX2.
+                for (bool fives : {true, false}) {
+                    column_sampling_allow_fives(fives);
+                    std::fill(got.begin(), got.end(), 0);
+                    sample_rows_by_columns(pinned, rows, xf.data(), yf.data(), c.size, out.data());
+                    column_sampling_allow_fives(true);
+                    ASSERT_EQ(got, expected) << c.height << " face " << face << " rows from " << run[0] << " " << fives;
+                }
                 if (run[0] == 296 || rows == 1) {  // and through the cursor, which needs the tiles free
                     unpin_image(pin);
                     SampleSource by_cursor;
                     by_cursor.cursor = tile_cursor_create(img);
                     std::fill(got.begin(), got.end(), 0);
                     sample_rows_by_columns(by_cursor, rows, xf.data(), yf.data(), c.size, out.data());
+                    ASSERT_EQ(got, expected) << c.height << " face " << face << " cursor, rows from " << run[0];
+                    column_sampling_allow_fives(false);
+                    std::fill(got.begin(), got.end(), 0);
+                    sample_rows_by_columns(by_cursor, rows, xf.data(), yf.data(), c.size, out.data());
+                    column_sampling_allow_fives(true);
                     tile_cursor_free(by_cursor.cursor);
                     ASSERT_EQ(got, expected) << c.height << " face " << face << " cursor, rows from " << run[0];
                     ASSERT_TRUE(pin_image(img, pin));
