@@ -22,9 +22,9 @@ struct Pairs {
     {
         return pair_row(_mm256_inserti128_si256(_mm256_castsi128_si256(s[0]), s[1], 1), masks, fx);
     }
-    V down(const int32_t* iy, int top) const
+    V down(const int32_t* yf, int count, int top) const
     {
-        const int a = iy[0] - top, b = iy[1] - top;
+        const int a = (yf[0] >> 8) - top, b = count > 1 ? (yf[1] >> 8) - top : 0;
         return _mm256_setr_epi32(a, a, a, a, b, b, b, b);
     }
     V pick(V a, V b, V down, int d) const

@@ -12,9 +12,11 @@ struct Fives {
 
     VBMI_INLINE V fractions(const int32_t* f, int count) const { return five_fractions(taps, f, count); }
     VBMI_INLINE V row(const __m128i* s, V fx) const { return five_row(taps, s[0], s[1], s[2], s[3], s[4], fx); }
-    VBMI_INLINE V down(const int32_t* iy, int top) const
+    VBMI_INLINE V down(const int32_t* yf, int count, int top) const
     {
-        return _mm512_sub_epi32(_mm512_permutexvar_epi32(taps.pixel_of_lane, _mm512_maskz_loadu_epi32(0x1f, iy)),
+        // Lanes of pixels past count get no row below: they take row 0 and are not stored.
+        const V y = _mm512_maskz_loadu_epi32(__mmask16((1u << count) - 1), yf);
+        return _mm512_sub_epi32(_mm512_srai_epi32(_mm512_permutexvar_epi32(taps.pixel_of_lane, y), 8),
                                 _mm512_set1_epi32(top));
     }
     VBMI_INLINE V pick(V a, V b, V down, int d) const

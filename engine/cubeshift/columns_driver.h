@@ -3,7 +3,8 @@
 // the code is built for that instruction set only.
 //
 // K provides: V (the register type); fractions(f, count); row(strips, fx) (the width pixels' 16-byte
-// strips of one panorama row interpolated along x); down(iy, top) (each lane's rows below top);
+// strips of one panorama row interpolated along x); down(yf, count, top) (each lane's rows below top,
+// read straight from the positions: anything stored just before a wide load would stall it);
 // pick(a, b, down, d) (lanes with down == d take b); cubic(p0, p1, p2, p3, f); store(v, out, count,
 // room) (room: bytes past the group may be written, the next group writes them after); and
 // plain(rd, xf, yf, count, out), the row-by-row kernel.
@@ -37,15 +38,18 @@ __attribute__((always_inline)) inline void interpolate_rows(const K& k, Reader& 
     if (view.width > 0 && ix >= 0 && right + 3 - view.x0 <= view.width && iy >= 0 && iy + count <= view.height) {
         const uint8_t* top = view.data + size_t(iy) * view.stride;
         size_t at[w];
+#pragma GCC unroll 8
         for (int j = 0; j < w; ++j) at[j] = size_t((xf[j] >> 8) - 1 - view.x0) * 4;
         for (int y = 0; y < count; ++y) {
             const uint8_t* row = top + size_t(y) * view.stride;
+#pragma GCC unroll 8
             for (int j = 0; j < w; ++j) strips[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at[j]));
             h[y] = k.row(strips, fx);
         }
         return;
     }
     for (int y = 0; y < count; ++y) {
+#pragma GCC unroll 8
         for (int j = 0; j < w; ++j) {
             const uint8_t* p;
             gather<4, 4, 1>(rd, view, (xf[j] >> 8) - 1, first + y, &p, scratch);
@@ -75,8 +79,10 @@ __attribute__((always_inline)) inline void sample_columns(const K& k, Reader rd,
     for (int i = 0; i < n; i += w) {
         const int count = std::min(w, n - i);
         int at[w];
+#pragma GCC unroll 8
         for (int j = 0; j < w; ++j) at[j] = std::min(j, count - 1);  // a short group repeats its last pixel
         int32_t x[w];
+#pragma GCC unroll 8
         for (int j = 0; j < w; ++j) x[j] = xf[0][i + at[j]];
         bool same = true;
         for (int r = 1; r < rows && !rows_same; ++r)
@@ -85,6 +91,7 @@ __attribute__((always_inline)) inline void sample_columns(const K& k, Reader rd,
         for (int r = 0; r < rows; ++r) {
             const int32_t* y = yf[r] + i;
             int lo = y[0] >> 8, hi = lo;
+#pragma GCC unroll 8
             for (int j = 1; j < w; ++j) lo = std::min(lo, y[at[j]] >> 8), hi = std::max(hi, y[at[j]] >> 8);
             top[r] = lo;
             bottom[r] = hi;
@@ -102,12 +109,12 @@ __attribute__((always_inline)) inline void sample_columns(const K& k, Reader rd,
         for (int r = 0; r < rows; ++r) {
             // Row j of the kernel: the lanes of a pixel d rows further down take the row d further on.
             const int base = top[r] - 1 - first;
-            int iy[w];
-            for (int j = 0; j < w; ++j) iy[j] = yf[r][i + at[j]] >> 8;
-            const V down = k.down(iy, top[r]);
+            const V down = k.down(yf[r] + i, count, top[r]);
             V kernel[4];
+#pragma GCC unroll 4
             for (int j = 0; j < 4; ++j) kernel[j] = k.pick(h[base + j], h[base + j + 1], down, 1);
             for (int d = 2; d <= bottom[r] - top[r]; ++d)
+#pragma GCC unroll 4
                 for (int j = 0; j < 4; ++j) kernel[j] = k.pick(kernel[j], h[base + j + d], down, d);
             const V fy = k.fractions(yf[r] + i, count);
             k.store(k.cubic(kernel[0], kernel[1], kernel[2], kernel[3], fy), out[r] + size_t(i) * 3, count,
