@@ -1,7 +1,5 @@
 #include "engine/cubeshift/columns_kernels.h"
 
-#include "engine/cubeshift/fives_avx512.h"
-
 namespace {
 
 bool fives_allowed = true;

@@ -6,6 +6,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 std::vector<uint8_t> pattern_row(ColorFormat format, int width, int y)
@@ -70,7 +71,13 @@ std::vector<std::vector<uint8_t>> read_all_rows(const std::string& path, ImageFi
     return rows;
 }
 
-void write_cmyk_jpeg(const std::string& path, int width, int height, const uint8_t cmyk[4])
+namespace {
+
+// A JPEG through libjpeg itself (quality 100 unless restarts are asked for: the library's defaults
+// then), rows from row(y).
+template <class Row>
+void write_libjpeg(const std::string& path, int width, int height, int components, J_COLOR_SPACE space,
+                   unsigned restart_interval, Row row)
 {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
@@ -80,20 +87,36 @@ void write_cmyk_jpeg(const std::string& path, int width, int height, const uint8
     jpeg_stdio_dest(&c, f);
     c.image_width = JDIMENSION(width);
     c.image_height = JDIMENSION(height);
-    c.input_components = 4;
-    c.in_color_space = JCS_CMYK;
+    c.input_components = components;
+    c.in_color_space = space;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 100, TRUE);
+    if (restart_interval)
+        c.restart_interval = restart_interval;
+    else
+        jpeg_set_quality(&c, 100, TRUE);
     jpeg_start_compress(&c, TRUE);  // CMYK gets the Adobe marker
-    std::vector<uint8_t> row(size_t(width) * 4);
-    for (int x = 0; x < width; ++x) std::memcpy(&row[size_t(x) * 4], cmyk, 4);
     for (int y = 0; y < height; ++y) {
-        JSAMPROW r = row.data();
+        std::vector<uint8_t> bytes = row(y);
+        JSAMPROW r = bytes.data();
         jpeg_write_scanlines(&c, &r, 1);
     }
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
     std::fclose(f);
+}
+
+}  // namespace
+
+void write_cmyk_jpeg(const std::string& path, int width, int height, const uint8_t cmyk[4])
+{
+    std::vector<uint8_t> row(size_t(width) * 4);
+    for (int x = 0; x < width; ++x) std::memcpy(&row[size_t(x) * 4], cmyk, 4);
+    write_libjpeg(path, width, height, 4, JCS_CMYK, 0, [&](int) { return row; });
+}
+
+void write_restart_jpeg(const std::string& path, int width, int height, unsigned interval)
+{
+    write_libjpeg(path, width, height, 3, JCS_RGB, interval, [&](int y) { return pattern_row(color_rgb8, width, y); });
 }
 
 void write_tiled_tiff(const std::string& path, int width, int height, int tile, ColorFormat format)

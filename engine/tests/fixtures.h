@@ -24,6 +24,8 @@ std::vector<std::vector<uint8_t>> read_all_rows(const std::string& path, ImageFi
 
 // An Adobe CMYK JPEG (as written by print software): every pixel C, M, Y, K = the given bytes.
 void write_cmyk_jpeg(const std::string& path, int width, int height, const uint8_t cmyk[4]);
+// The pattern as a 4:2:0 RGB JPEG with a restart marker every `interval` MCUs.
+void write_restart_jpeg(const std::string& path, int width, int height, unsigned interval);
 // A tiled TIFF of the pattern (8-bit RGB or RGBA, 16-bit RGB), no compression.
 void write_tiled_tiff(const std::string& path, int width, int height, int tile, ColorFormat format);
 // A TIFF with an arbitrary sample layout (for refusals): photometric, bits, samples, planar config.

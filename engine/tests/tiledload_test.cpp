@@ -7,10 +7,8 @@
 #include "testsupport/testsupport.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <tiffio.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -145,32 +143,6 @@ TEST(LoadTiledImage, RefusesWhatItCannotConvert)
 }
 
 namespace {
-
-// The pattern as a 4:2:0 JPEG with a restart marker every `interval` MCUs.
-void write_restart_jpeg(const std::string& path, int width, int height, unsigned interval)
-{
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    jpeg_stdio_dest(&c, f);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    c.restart_interval = interval;
-    jpeg_start_compress(&c, TRUE);
-    for (int y = 0; y < height; ++y) {
-        std::vector<uint8_t> row = pattern_row(color_rgb8, width, y);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::fclose(f);
-}
 
 bool same_pixels(TiledImage* a, TiledImage* b)
 {
