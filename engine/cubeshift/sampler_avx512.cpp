@@ -90,6 +90,19 @@ AVX512_TARGET void bicubic8_fours(Reader& rd, const int32_t* xf, const int32_t* 
     }
 }
 
+// Interpolates count (1..5) pixels from their kernel rows r[pixel][row] and positions xf, yf, and
+// stores them at o (store_five).
+VBMI_INLINE void five_pixels(const FiveTaps& taps, const __m128i (&r)[5][4], const int32_t* xf, const int32_t* yf,
+                             int count, uint8_t* o, bool room_for_16)
+{
+    // Lanes of pixels past a short last step take fraction 0; they are not stored.
+    const __m512i fx = five_fractions(taps, xf, count), fy = five_fractions(taps, yf, count);
+    __m512i rows[4];
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) rows[j] = five_row(taps, r[0][j], r[1][j], r[2][j], r[3][j], r[4][j], fx);
+    store_five(cubic16(rows[0], rows[1], rows[2], rows[3], fy), o, count, room_for_16);
+}
+
 template <class Reader>
 VBMI_TARGET void bicubic8_fives(Reader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out)
 {
@@ -102,12 +115,46 @@ VBMI_TARGET void bicubic8_fives(Reader& rd, const int32_t* xf, const int32_t* yf
         for (int k = 0; k < 5; ++k) at[k] = i + (k < count ? k : count - 1);  // a short last step repeats
         __m128i r[5][4];
         kernel_rows(rd, view, xf, yf, at, r);
-        // Lanes of pixels past a short last step take fraction 0; they are not stored.
-        const __m512i fx = five_fractions(taps, xf + i, count), fy = five_fractions(taps, yf + i, count);
-        __m512i rows[4];
+        five_pixels(taps, r, xf + i, yf + i, count, out + size_t(i) * 3, i + 6 <= n);
+    }
+}
+
+// With every tile pinned the kernels stay where they are found: those of a chunk of pixels are
+// located first, with their rows fetched ahead into the cache, then interpolated five at a time.
+// (Finding and interpolating each five in turn leaves the loads waiting on memory.)
+template <class Reader>
+VBMI_TARGET void bicubic8_fives_located(Reader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out)
+{
+    static_assert(Reader::views_survive_fetches);
+    constexpr int chunk = 80;  // a multiple of 5
+    const uint8_t* first[chunk];
+    ptrdiff_t step[chunk];
+    alignas(16) uint8_t scratch[chunk][64];
+    const FiveTaps taps = five_taps();
+    TileView view;
+    for (int c0 = 0; c0 < n; c0 += chunk) {
+        const int m = n - c0 < chunk ? n - c0 : chunk;
+        for (int k = 0; k < m; ++k) {
+            const uint8_t* p[4];
+            gather<4, 4>(rd, view, (xf[c0 + k] >> 8) - 1, (yf[c0 + k] >> 8) - 1, p, scratch[k]);
+            first[k] = p[0];
+            step[k] = p[1] - p[0];
 #pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j) rows[j] = five_row(taps, r[0][j], r[1][j], r[2][j], r[3][j], r[4][j], fx);
-        store_five(cubic16(rows[0], rows[1], rows[2], rows[3], fy), out + size_t(i) * 3, count, i + 6 <= n);
+            for (int j = 0; j < 4; ++j) _mm_prefetch(reinterpret_cast<const char*>(p[j]), _MM_HINT_T0);
+        }
+        for (int i = 0; i < m; i += 5) {
+            const int count = m - i < 5 ? m - i : 5;
+            __m128i r[5][4];
+#pragma GCC unroll 5
+            for (int k = 0; k < 5; ++k) {
+                const int at = i + (k < count ? k : count - 1);  // a short last step repeats
+                const uint8_t* p = first[at];
+                const ptrdiff_t d = step[at];
+#pragma GCC unroll 4
+                for (int j = 0; j < 4; ++j) r[k][j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j * d));
+            }
+            five_pixels(taps, r, xf + c0 + i, yf + c0 + i, count, out + size_t(c0 + i) * 3, c0 + i + 6 <= n);
+        }
     }
 }
 
@@ -148,7 +195,7 @@ void bicubic8_avx512(CursorReader& rd, const int32_t* xf, const int32_t* yf, int
 void bicubic8_avx512(PinnedReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out)
 {
     if (use_fives())
-        bicubic8_fives(rd, xf, yf, n, out);
+        bicubic8_fives_located(rd, xf, yf, n, out);
     else
         bicubic8_fours(rd, xf, yf, n, out);
 }
