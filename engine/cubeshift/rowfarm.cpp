@@ -112,5 +112,6 @@ const uint8_t* RowFarm::take(int r)
 void RowFarm::release(int r)
 {
     consumed_.store(r + 1);
-    if (pool_) pool_->poke();
+    // Runs are claimed whole: only the release that completes one makes room for the helper.
+    if (pool_ && (r + 1) % run == 0) pool_->poke();
 }

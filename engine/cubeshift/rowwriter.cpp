@@ -5,6 +5,9 @@
 namespace {
 
 constexpr size_t ring_rows = 32;
+// The two threads wake each other a batch of rows at a time: a wake-up for every row costs more than
+// coding it when they share two cores with the renderer.
+constexpr size_t batch_rows = 8;
 
 }  // namespace
 
@@ -66,27 +69,31 @@ void RowWriter::commit()
         if (!write_image_line(file_, ring_[0].data())) ok_ = false;
         return;
     }
+    bool wake;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         head_ = (head_ + 1) % ring_.size();
-        ++filled_;
+        wake = ++filled_ == batch_rows;
     }
-    changed_.notify_all();
+    if (wake) changed_.notify_all();
 }
 
 void RowWriter::write_rows()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return filled_ > 0 || closing_; });
+        changed_.wait(lock, [this] { return filled_ >= batch_rows || closing_; });
         if (filled_ == 0) return;
-        uint8_t* row = ring_[tail_].data();
-        lock.unlock();
-        bool written = write_image_line(file_, row);
-        lock.lock();
-        if (!written) ok_ = false;
-        tail_ = (tail_ + 1) % ring_.size();
-        --filled_;
-        changed_.notify_all();
+        // Once awake, every row there is gets written.
+        while (filled_ > 0) {
+            uint8_t* row = ring_[tail_].data();
+            lock.unlock();
+            bool written = write_image_line(file_, row);
+            lock.lock();
+            if (!written) ok_ = false;
+            tail_ = (tail_ + 1) % ring_.size();
+            // The caller waits only on a full ring; it goes on once a batch is free.
+            if (filled_-- == ring_.size() - batch_rows + 1) changed_.notify_all();
+        }
     }
 }
