@@ -14,7 +14,10 @@
 
 namespace {
 
-constexpr JDIMENSION slots = 4;  // rows of blocks the helper may be ahead
+// How far the helper may be ahead, in coefficients: enough to ride out the reader's slow moments
+// (the first touch of a band of fresh tiles, a busy second core) without stopping the helper.
+size_t ahead_bytes = size_t(16) << 20;
+constexpr JDIMENSION fewest_slots = 4, most_slots = 64;
 
 struct alignas(64) Block {
     JCOEF c[DCTSIZE2];
@@ -33,6 +36,7 @@ int mcu_rows_in(j_decompress_ptr cinfo, JDIMENSION row)
 struct JpegAhead::State {
     j_decompress_ptr cinfo = nullptr;
     size_t blocks_per_slot = 0;
+    JDIMENSION slots = fewest_slots;  // rows of blocks the helper may be ahead
     std::vector<Block> blocks;
     std::mutex mutex;
     std::condition_variable changed;
@@ -177,10 +181,17 @@ bool JpegAhead::start(j_decompress_ptr cinfo)
     if (cinfo->comps_in_scan == 1)
         most_mcu_rows = std::max(cinfo->cur_comp_info[0]->v_samp_factor, cinfo->cur_comp_info[0]->last_row_height);
     s->blocks_per_slot = size_t(most_mcu_rows) * cinfo->MCUs_per_row * size_t(cinfo->blocks_in_MCU);
-    s->blocks.resize(s->blocks_per_slot * slots);
+    s->slots = JDIMENSION(std::clamp(ahead_bytes / (s->blocks_per_slot * sizeof(Block)), size_t(fewest_slots),
+                                     size_t(most_slots)));
+    s->blocks.resize(s->blocks_per_slot * s->slots);
     cinfo->client_data = s.get();
     cinfo->coef->decompress_data = decompress_decoded;
     state_ = std::move(s);
     state_->helper = std::thread([st = state_.get()] { st->decode_all(); });
     return true;
+}
+
+void jpeg_ahead_set_budget(size_t bytes)
+{
+    ahead_bytes = bytes;
 }

@@ -1,6 +1,7 @@
 // Loading whole files into tiled images, and the open-file registry under its limit.
 #include "engine/imagefile/tiledload.h"
 #include "engine/imagefile/imagefile.h"
+#include "engine/imagefile/jpegahead.h"
 #include "engine/imagefile/registry.h"
 #include "engine/pagestore/tilecursor.h"
 #include "engine/tests/fixtures.h"
@@ -182,16 +183,20 @@ TEST(LoadTiledImage, JpegDecodedAheadGivesTheSamePixels)
     std::string damaged = full;
     for (size_t i = full.size() / 2; i < full.size() / 2 + 40; ++i) damaged[i] = char(damaged[i] ^ 0x5A);
     write_file(dir / "damaged.jpg", damaged);
-    for (const char* name : {"420.jpg", "444.jpg", "gray.jpg", "progressive.jpg", "cmyk.jpg", "restart.jpg", "cut.jpg",
-                             "damaged.jpg"}) {
-        TiledImage* one = load_tiled_image(dir / name, 64, nullptr, 1);
-        TiledImage* two = load_tiled_image(dir / name, 64, nullptr, 2);
-        ASSERT_NE(one, nullptr) << name;
-        ASSERT_NE(two, nullptr) << name;
-        EXPECT_TRUE(same_pixels(one, two)) << name;
-        tiled_image_free(one);
-        tiled_image_free(two);
-    }
+    // The whole image ahead at once, and the fewest rows of blocks (the helper waits on the reader).
+    for (size_t budget : {size_t(16) << 20, size_t(0)})
+        for (const char* name : {"420.jpg", "444.jpg", "gray.jpg", "progressive.jpg", "cmyk.jpg", "restart.jpg",
+                                 "cut.jpg", "damaged.jpg"}) {
+            jpeg_ahead_set_budget(budget);
+            TiledImage* one = load_tiled_image(dir / name, 64, nullptr, 1);
+            TiledImage* two = load_tiled_image(dir / name, 64, nullptr, 2);
+            jpeg_ahead_set_budget(size_t(16) << 20);
+            ASSERT_NE(one, nullptr) << name;
+            ASSERT_NE(two, nullptr) << name;
+            EXPECT_TRUE(same_pixels(one, two)) << name << " " << budget;
+            tiled_image_free(one);
+            tiled_image_free(two);
+        }
 }
 
 TEST(OpenFileRegistry, MoreFilesThanTheLimitStayUsable)
