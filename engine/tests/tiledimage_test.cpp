@@ -173,6 +173,9 @@ TEST(TiledImage, TransferClipsToBothImages)
 
 TEST(TileCursor, WrapsHorizontallyAndClampsOrZeroesVertically)
 {
+    // The run-wide switches as a run of cubeshift in this process may have left them.
+    tile_cursor_clamp = false;
+    tile_cursor_voffset = 0;
     TiledImage* image = filled_image(2500, 1100, 6, 1024);
     TileCursor* c = tile_cursor_create(image);
     EXPECT_EQ(at(c, -1, 5, 2), pixel_value(2499, 5, 2));
