@@ -1,5 +1,7 @@
 #include "engine/imagefile/jpegahead.h"
 
+#include "engine/imagefile/jpeghuff.h"
+
 #include "engine/imagefile/jpegcommon.h"
 
 #include <algorithm>
@@ -45,11 +47,35 @@ struct JpegAhead::State {
     bool failed = false;      // the helper hit a library error (its code is in cinfo->err)
     bool stop = false;
     std::thread helper;
+    JpegHuffman fast;            // the helper's own decoder, while it keeps to valid data
+    std::vector<Block> scratch;  // rows the library decodes again after the fast decoder gave up
 
     Block* slot(JDIMENSION row) { return &blocks[size_t(row % slots) * blocks_per_slot]; }
 
     void decode_all();
+    // iMCU row `row` into b, by the fast decoder or (null) the library's; false if the fast one gave up.
+    bool decode_row(JDIMENSION row, Block* b, JpegHuffman* fast);
 };
+
+bool JpegAhead::State::decode_row(JDIMENSION row, Block* b, JpegHuffman* fast)
+{
+    const int per_mcu = cinfo->blocks_in_MCU;
+    const int mcu_rows = mcu_rows_in(cinfo, row);
+    for (int y = 0; y < mcu_rows; ++y)
+        for (JDIMENSION m = 0; m < cinfo->MCUs_per_row; ++m) {
+            Block* mcu = b + (size_t(y) * cinfo->MCUs_per_row + m) * size_t(per_mcu);
+            // The entropy decoders expect zeroed blocks.
+            std::memset(static_cast<void*>(mcu), 0, sizeof(Block) * size_t(per_mcu));
+            JBLOCKROW data[D_MAX_BLOCKS_IN_MCU];
+            for (int k = 0; k < per_mcu; ++k) data[k] = reinterpret_cast<JBLOCKROW>(mcu[k].c);
+            if (fast) {
+                if (!fast->decode_mcu(data)) return false;
+            } else if (!(*cinfo->entropy->decode_mcu)(cinfo, data)) {
+                ERREXIT(cinfo, JERR_CANT_SUSPEND);
+            }
+        }
+    return true;
+}
 
 void JpegAhead::State::decode_all()
 {
@@ -62,7 +88,8 @@ void JpegAhead::State::decode_all()
         changed.notify_all();
         return;
     }
-    const int per_mcu = cinfo->blocks_in_MCU;
+    // Only trivial locals below setjmp: a library error longjmps past them.
+    bool use_fast = jpeg_huffman_allowed() && fast.start(cinfo);
     for (JDIMENSION row = 0; row < cinfo->total_iMCU_rows; ++row) {
         {
             std::unique_lock<std::mutex> lock(mutex);
@@ -70,16 +97,17 @@ void JpegAhead::State::decode_all()
             if (stop) break;
         }
         Block* b = slot(row);
-        const int mcu_rows = mcu_rows_in(cinfo, row);
-        for (int y = 0; y < mcu_rows; ++y)
-            for (JDIMENSION m = 0; m < cinfo->MCUs_per_row; ++m) {
-                Block* mcu = b + (size_t(y) * cinfo->MCUs_per_row + m) * size_t(per_mcu);
-                // The entropy decoder expects zeroed blocks.
-                std::memset(static_cast<void*>(mcu), 0, sizeof(Block) * size_t(per_mcu));
-                JBLOCKROW data[D_MAX_BLOCKS_IN_MCU];
-                for (int k = 0; k < per_mcu; ++k) data[k] = reinterpret_cast<JBLOCKROW>(mcu[k].c);
-                if (!(*cinfo->entropy->decode_mcu)(cinfo, data)) ERREXIT(cinfo, JERR_CANT_SUSPEND);
-            }
+        if (use_fast && !decode_row(row, b, &fast)) {
+            // The library decodes the scan from its start; the rows already handed over were its own.
+            use_fast = false;
+            if (!fast.rewind()) ERREXIT(cinfo, JERR_FILE_READ);
+            scratch.resize(blocks_per_slot);
+            for (JDIMENSION r = 0; r < row; ++r) decode_row(r, scratch.data(), nullptr);
+            decode_row(row, b, nullptr);
+        } else if (!use_fast) {
+            decode_row(row, b, nullptr);
+        }
+        if (use_fast && row + 1 == cinfo->total_iMCU_rows) fast.finish();
         std::lock_guard<std::mutex> lock(mutex);
         decoded = row + 1;
         changed.notify_all();

@@ -95,6 +95,12 @@ jpeg_error_mgr* jpeg_error_setup(JpegError& e, bool recover)
     return &e.pub;
 }
 
+JpegSource* jpeg_file_source(j_decompress_ptr cinfo)
+{
+    return cinfo->src && cinfo->src->fill_input_buffer == source_fill ? reinterpret_cast<JpegSource*>(cinfo->src)
+                                                                       : nullptr;
+}
+
 void jpeg_source_setup(j_decompress_ptr cinfo, JpegSource& src, FILE** file, size_t chunk_size)
 {
     src.file = file;

@@ -40,6 +40,8 @@ struct JpegSource {
     bool started = false;
 };
 void jpeg_source_setup(j_decompress_ptr cinfo, JpegSource& src, FILE** file, size_t chunk_size);
+// cinfo's source if it is one of these, else null.
+JpegSource* jpeg_file_source(j_decompress_ptr cinfo);
 
 // Writes to *file through an 8192-byte buffer; a short write raises the library's write error.
 struct JpegDestination {

@@ -2,6 +2,7 @@
 #include "engine/imagefile/tiledload.h"
 #include "engine/imagefile/imagefile.h"
 #include "engine/imagefile/jpegahead.h"
+#include "engine/imagefile/jpeghuff.h"
 #include "engine/imagefile/registry.h"
 #include "engine/pagestore/tilecursor.h"
 #include "engine/tests/fixtures.h"
@@ -11,6 +12,7 @@
 #include <tiffio.h>
 
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -183,17 +185,45 @@ TEST(LoadTiledImage, JpegDecodedAheadGivesTheSamePixels)
     std::string damaged = full;
     for (size_t i = full.size() / 2; i < full.size() / 2 + 40; ++i) damaged[i] = char(damaged[i] ^ 0x5A);
     write_file(dir / "damaged.jpg", damaged);
+    // Noise at the highest quality: long codes and values that do not fit the fast decoder's tables,
+    // with the library's standard tables and with optimised ones.
+    ImageFileOptions best = q444;
+    best.jpeg_quality = 100;
+    for (bool optimize : {false, true}) {
+        best.jpeg_optimize = optimize;
+        ImageFile* f = create_image_file(dir / (optimize ? "noise.jpg" : "noise-std.jpg"), 0, w, h, color_rgb8, &best);
+        ASSERT_NE(f, nullptr);
+        std::mt19937 rng(optimize ? 1u : 2u);
+        std::vector<uint8_t> row(size_t(w) * 3);
+        for (int y = 0; y < h; ++y) {
+            for (uint8_t& v : row) v = uint8_t(rng());
+            ASSERT_TRUE(write_image_line(f, row.data()));
+        }
+        ASSERT_TRUE(close_image_file(f));
+    }
+    struct Case {
+        const char* name;
+        int fast, gave_up;  // scans the fast Huffman decoder takes and gives back (-1: either)
+    };
+    const Case cases[] = {{"420.jpg", 1, 0},     {"444.jpg", 1, 0},         {"gray.jpg", 1, 0},
+                          {"cmyk.jpg", 1, 0},    {"noise.jpg", 1, 0},       {"noise-std.jpg", 1, 0},
+                          {"restart.jpg", 0, 0}, {"progressive.jpg", 0, 0}, {"cut.jpg", 1, 1},
+                          {"damaged.jpg", 1, -1}};
     // The whole image ahead at once, and the fewest rows of blocks (the helper waits on the reader).
     for (size_t budget : {size_t(16) << 20, size_t(0)})
-        for (const char* name : {"420.jpg", "444.jpg", "gray.jpg", "progressive.jpg", "cmyk.jpg", "restart.jpg",
-                                 "cut.jpg", "damaged.jpg"}) {
+        for (const Case& c : cases) {
             jpeg_ahead_set_budget(budget);
-            TiledImage* one = load_tiled_image(dir / name, 64, nullptr, 1);
-            TiledImage* two = load_tiled_image(dir / name, 64, nullptr, 2);
+            TiledImage* one = load_tiled_image(dir / c.name, 64, nullptr, 1);
+            const int scans = jpeg_huffman_scans(), gave_up = jpeg_huffman_gave_up();
+            TiledImage* two = load_tiled_image(dir / c.name, 64, nullptr, 2);
+            EXPECT_EQ(jpeg_huffman_scans() - scans, c.fast) << c.name;
+            if (c.gave_up >= 0) {
+                EXPECT_EQ(jpeg_huffman_gave_up() - gave_up, c.gave_up) << c.name;
+            }
             jpeg_ahead_set_budget(size_t(16) << 20);
-            ASSERT_NE(one, nullptr) << name;
-            ASSERT_NE(two, nullptr) << name;
-            EXPECT_TRUE(same_pixels(one, two)) << name << " " << budget;
+            ASSERT_NE(one, nullptr) << c.name;
+            ASSERT_NE(two, nullptr) << c.name;
+            EXPECT_TRUE(same_pixels(one, two)) << c.name << " " << budget;
             tiled_image_free(one);
             tiled_image_free(two);
         }
