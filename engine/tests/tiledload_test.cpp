@@ -229,6 +229,40 @@ TEST(LoadTiledImage, JpegDecodedAheadGivesTheSamePixels)
         }
 }
 
+// Damaged entropy data, wherever it is damaged: two threads (the fast Huffman decoder, or the
+// library once it gives up) load what one thread (the library alone) loads, or fail alike.
+TEST(LoadTiledImage, DamagedJpegDataLoadsAsWithOneThread)
+{
+    TempDir dir;
+    ImageFileOptions options;
+    options.jpeg_quality = 95;
+    ASSERT_TRUE(write_pattern(dir / "good.jpg", 160, 120, color_rgb8, &options));
+    const std::string good = read_file(dir / "good.jpg");
+    const size_t data_start = good.find("\xFF\xDA");  // the scan header; its data follows
+    ASSERT_NE(data_start, std::string::npos);
+    std::mt19937 rng(11);
+    int gave_up = jpeg_huffman_gave_up();
+    for (int i = 0; i < 60; ++i) {
+        std::string bad = good;
+        const int flips = 1 + int(rng() % 4);
+        for (int f = 0; f < flips; ++f) {
+            const size_t at = data_start + 14 + rng() % (good.size() - data_start - 16);
+            bad[at] = char(i % 3 == 0 ? 0xFF : rng());  // every third one: a stray marker byte
+        }
+        if (i % 10 == 9) bad.resize(data_start + 14 + rng() % (good.size() - data_start - 16));  // cut short
+        write_file(dir / "bad.jpg", bad);
+        TiledImage* one = load_tiled_image(dir / "bad.jpg", 64, nullptr, 1);
+        TiledImage* two = load_tiled_image(dir / "bad.jpg", 64, nullptr, 2);
+        ASSERT_EQ(one == nullptr, two == nullptr) << i;
+        if (one) {
+            EXPECT_TRUE(same_pixels(one, two)) << i;
+        }
+        tiled_image_free(one);
+        tiled_image_free(two);
+    }
+    EXPECT_GT(jpeg_huffman_gave_up() - gave_up, 10);  // the damage reached the fallback often
+}
+
 TEST(OpenFileRegistry, MoreFilesThanTheLimitStayUsable)
 {
     TempDir dir;
