@@ -72,7 +72,7 @@ AVX512_TARGET void bicubic8_fours(Reader& rd, const int32_t* xf, const int32_t* 
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
             r[k] = cubic16(_mm512_shuffle_epi8(rows[k], m0), _mm512_shuffle_epi8(rows[k], m1),
-                         _mm512_shuffle_epi8(rows[k], m2), _mm512_shuffle_epi8(rows[k], m3), fx);
+                           _mm512_shuffle_epi8(rows[k], m2), _mm512_shuffle_epi8(rows[k], m3), fx);
         __m512i v = _mm512_srai_epi32(_mm512_add_epi32(cubic16(r[0], r[1], r[2], r[3], fy), round), 8);
         // Clamped to 0..255: negatives to 0 here, the rest by the saturating narrowing.
         const __m128i bgra = _mm512_cvtusepi32_epi8(_mm512_max_epi32(v, zero));

@@ -209,8 +209,8 @@ bool JpegAhead::start(j_decompress_ptr cinfo)
     if (cinfo->comps_in_scan == 1)
         most_mcu_rows = std::max(cinfo->cur_comp_info[0]->v_samp_factor, cinfo->cur_comp_info[0]->last_row_height);
     s->blocks_per_slot = size_t(most_mcu_rows) * cinfo->MCUs_per_row * size_t(cinfo->blocks_in_MCU);
-    s->slots = JDIMENSION(std::clamp(ahead_bytes / (s->blocks_per_slot * sizeof(Block)), size_t(fewest_slots),
-                                     size_t(most_slots)));
+    s->slots = JDIMENSION(
+        std::clamp(ahead_bytes / (s->blocks_per_slot * sizeof(Block)), size_t(fewest_slots), size_t(most_slots)));
     s->blocks.resize(s->blocks_per_slot * s->slots);
     cinfo->client_data = s.get();
     cinfo->coef->decompress_data = decompress_decoded;

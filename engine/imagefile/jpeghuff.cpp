@@ -118,6 +118,9 @@ struct JpegHuffman::State {
     const JOCTET* next = nullptr;
     size_t left = 0;
     int marker = 0;  // the marker that ended the data, once read
+    // Restart markers: MCUs left before the next one, and the number it must carry.
+    unsigned restarts_to_go = 0;
+    int next_restart = 0;
 
     int byte()
     {
@@ -181,7 +184,27 @@ struct JpegHuffman::State {
     }
 
     bool decode_mcu(JBLOCKROW* blocks);
+    bool restart();
 };
+
+// Past the restart marker that must end this interval: the bits left are padding, the DC
+// predictions start again from zero. False for anything but the expected marker right there.
+bool JpegHuffman::State::restart()
+{
+    int m = marker;
+    if (!m) {
+        if (byte() != 0xFF) return false;
+        do m = byte();
+        while (m == 0xFF);
+    }
+    if (m != JPEG_RST0 + next_restart) return false;
+    next_restart = (next_restart + 1) & 7;
+    acc = 0;
+    nbits = fake = marker = 0;
+    for (int& dc : last_dc) dc = 0;
+    restarts_to_go = cinfo->restart_interval;
+    return true;
+}
 
 namespace {
 
@@ -215,6 +238,10 @@ __attribute__((always_inline)) inline int take_bits(int s, uint64_t& a, int& n)
 
 bool JpegHuffman::State::decode_mcu(JBLOCKROW* blocks)
 {
+    if (cinfo->restart_interval) {
+        if (restarts_to_go == 0 && !restart()) return false;
+        --restarts_to_go;
+    }
     uint64_t a = acc;
     int n = nbits;
     bool ok = true;
@@ -284,8 +311,7 @@ JpegHuffman::~JpegHuffman() = default;
 bool JpegHuffman::start(j_decompress_ptr cinfo)
 {
     if (state_ || cinfo->arith_code || cinfo->progressive_mode || cinfo->data_precision != 8 ||
-        cinfo->restart_interval != 0 || cinfo->comps_in_scan > MAX_COMPS_IN_SCAN ||
-        cinfo->blocks_in_MCU > D_MAX_BLOCKS_IN_MCU)
+        cinfo->comps_in_scan > MAX_COMPS_IN_SCAN || cinfo->blocks_in_MCU > D_MAX_BLOCKS_IN_MCU)
         return false;
     JpegSource* src = jpeg_file_source(cinfo);
     if (!src || !*src->file) return false;
@@ -313,6 +339,7 @@ bool JpegHuffman::start(j_decompress_ptr cinfo)
     }
     s->next = src->pub.next_input_byte;
     s->left = src->pub.bytes_in_buffer;
+    s->restarts_to_go = cinfo->restart_interval;
     state_ = std::move(s);
     ++scans;
     return true;

@@ -3,8 +3,8 @@
 // coefficients whole (run, code and value bits at once), and the bits are refilled several bytes at
 // a time. It reads the file through the library's source but leaves the library's own decoder
 // untouched at the start of the scan, so that on anything a valid stream does not hold (a code that
-// is no code, data running out, a DC value out of all range) the library can decode the scan from
-// its start instead: the coefficients are always the library's.
+// is no code, data running out, a restart marker out of place, a DC value out of all range) the
+// library can decode the scan from its start instead: the coefficients are always the library's.
 #pragma once
 
 #include <cstdio>
@@ -20,8 +20,8 @@ public:
     JpegHuffman& operator=(const JpegHuffman&) = delete;
 
     // After jpeg_start_decompress, before any entropy data is read. False, with nothing changed,
-    // unless the scan is baseline Huffman coded without restart markers, every component is decoded
-    // at full size, and the source is this module's file source on a file that can seek.
+    // unless the scan is Huffman coded with 8-bit samples, every component is decoded at full size,
+    // and the source is this module's file source on a file that can seek.
     bool start(j_decompress_ptr cinfo);
     // The next MCU into its zeroed blocks, as the library's decode_mcu would. False at anything a
     // valid stream does not hold; then rewind() and let the library decode the scan.

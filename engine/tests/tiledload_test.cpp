@@ -207,7 +207,7 @@ TEST(LoadTiledImage, JpegDecodedAheadGivesTheSamePixels)
     };
     const Case cases[] = {{"420.jpg", 1, 0},     {"444.jpg", 1, 0},         {"gray.jpg", 1, 0},
                           {"cmyk.jpg", 1, 0},    {"noise.jpg", 1, 0},       {"noise-std.jpg", 1, 0},
-                          {"restart.jpg", 0, 0}, {"progressive.jpg", 0, 0}, {"cut.jpg", 1, 1},
+                          {"restart.jpg", 1, 0}, {"progressive.jpg", 0, 0}, {"cut.jpg", 1, 1},
                           {"damaged.jpg", 1, -1}};
     // The whole image ahead at once, and the fewest rows of blocks (the helper waits on the reader).
     for (size_t budget : {size_t(16) << 20, size_t(0)})
@@ -236,31 +236,34 @@ TEST(LoadTiledImage, DamagedJpegDataLoadsAsWithOneThread)
     TempDir dir;
     ImageFileOptions options;
     options.jpeg_quality = 95;
-    ASSERT_TRUE(write_pattern(dir / "good.jpg", 160, 120, color_rgb8, &options));
-    const std::string good = read_file(dir / "good.jpg");
-    const size_t data_start = good.find("\xFF\xDA");  // the scan header; its data follows
-    ASSERT_NE(data_start, std::string::npos);
-    std::mt19937 rng(11);
+    ASSERT_TRUE(write_pattern(dir / "plain.jpg", 160, 120, color_rgb8, &options));
+    write_restart_jpeg(dir / "restart.jpg", 160, 120, 3);
     int gave_up = jpeg_huffman_gave_up();
-    for (int i = 0; i < 60; ++i) {
-        std::string bad = good;
-        const int flips = 1 + int(rng() % 4);
-        for (int f = 0; f < flips; ++f) {
-            const size_t at = data_start + 14 + rng() % (good.size() - data_start - 16);
-            bad[at] = char(i % 3 == 0 ? 0xFF : rng());  // every third one: a stray marker byte
+    for (const char* name : {"plain.jpg", "restart.jpg"}) {
+        const std::string good = read_file(dir / name);
+        const size_t data_start = good.find("\xFF\xDA");  // the scan header; its data follows
+        ASSERT_NE(data_start, std::string::npos);
+        std::mt19937 rng(11);
+        for (int i = 0; i < 60; ++i) {
+            std::string bad = good;
+            const int flips = 1 + int(rng() % 4);
+            for (int f = 0; f < flips; ++f) {
+                const size_t at = data_start + 14 + rng() % (good.size() - data_start - 16);
+                bad[at] = char(i % 3 == 0 ? 0xFF : rng());  // every third one: a stray marker byte
+            }
+            if (i % 10 == 9) bad.resize(data_start + 14 + rng() % (good.size() - data_start - 16));  // cut short
+            write_file(dir / "bad.jpg", bad);
+            TiledImage* one = load_tiled_image(dir / "bad.jpg", 64, nullptr, 1);
+            TiledImage* two = load_tiled_image(dir / "bad.jpg", 64, nullptr, 2);
+            ASSERT_EQ(one == nullptr, two == nullptr) << name << " " << i;
+            if (one) {
+                EXPECT_TRUE(same_pixels(one, two)) << name << " " << i;
+            }
+            tiled_image_free(one);
+            tiled_image_free(two);
         }
-        if (i % 10 == 9) bad.resize(data_start + 14 + rng() % (good.size() - data_start - 16));  // cut short
-        write_file(dir / "bad.jpg", bad);
-        TiledImage* one = load_tiled_image(dir / "bad.jpg", 64, nullptr, 1);
-        TiledImage* two = load_tiled_image(dir / "bad.jpg", 64, nullptr, 2);
-        ASSERT_EQ(one == nullptr, two == nullptr) << i;
-        if (one) {
-            EXPECT_TRUE(same_pixels(one, two)) << i;
-        }
-        tiled_image_free(one);
-        tiled_image_free(two);
     }
-    EXPECT_GT(jpeg_huffman_gave_up() - gave_up, 10);  // the damage reached the fallback often
+    EXPECT_GT(jpeg_huffman_gave_up() - gave_up, 20);  // the damage reached the fallback often
 }
 
 TEST(OpenFileRegistry, MoreFilesThanTheLimitStayUsable)
