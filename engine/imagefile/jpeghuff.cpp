@@ -158,7 +158,7 @@ struct JpegHuffman::State {
         }
     }
 
-    // At least 57 bits in acc, acc and nbits held by the caller.
+    // At least 56 bits in a (n of them), which the caller holds for acc and nbits.
     __attribute__((always_inline)) void refill(uint64_t& a, int& n)
     {
         if (left >= 8 && !marker) {
