@@ -5,6 +5,8 @@
 #include "orbisto/core/project/planemap.h"
 #include "orbisto/core/project/projectpaths.h"
 #include "orbisto/core/project/scenelists.h"
+#include "orbisto/core/publish/itemexport.h"
+#include "orbisto/core/publish/publish.h"
 #include "orbisto/core/shell/settings.h"
 
 #include <QFileInfo>
@@ -30,6 +32,12 @@ const char kUsage[] =
     "      one line per scene of the group (or of every group): group, order, name, title\n"
     "  rebuild-lists PROJECT\n"
     "      rewrite scene/SceneList.xml, the two scene/SceneList_*.json and include/picmap.xml\n"
+    "  publish PROJECT TARGET_FOLDER\n"
+    "      copy the tour into TARGET_FOLDER/<project folder name>/ without the authoring files\n"
+    "      (project.xml, SkinView.html, SkinView.xml, scene.html, pano.xml, spheon.swf); prints the folder\n"
+    "  export PROJECT ITEM TARGET_FOLDER\n"
+    "      one item as a viewer folder TARGET_FOLDER/<item>/ with its own index.html; ITEM is\n"
+    "      GROUP/SCENE, object/NAME or gigaimage/NAME; prints the folder\n"
     "  help\n"
     "      show this text\n";
 
@@ -166,6 +174,68 @@ int rebuildListsCommand(const Args& args)
     return 0;
 }
 
+// Progress of a copy on one line rewritten in place whenever the whole percent changes; end()
+// blanks that line again.
+class ProgressLine {
+public:
+    CopyProgressFn hook()
+    {
+        return [this](const CopyProgress& p) {
+            const int percent = p.filesTotal > 0 ? int(qint64(p.filesDone) * 100 / p.filesTotal) : 100;
+            if (percent == last_ && p.filesTotal == total_) return;
+            last_ = percent;
+            total_ = p.filesTotal;
+            width_ = std::printf("copying %d of %d files (%d%%)\r", p.filesDone, p.filesTotal, percent);
+            std::fflush(stdout);
+        };
+    }
+    void end()
+    {
+        if (width_ > 0) std::printf("%*s\r", width_ - 1, "");
+    }
+
+private:
+    int last_ = -1, total_ = -1, width_ = 0;
+};
+
+void reportSkipped(const QStringList& skipped)
+{
+    for (const QString& s : skipped) std::fprintf(stderr, "orbisto-cli: %s\n", s.toUtf8().constData());
+}
+
+int publishCommand(const Args& args)
+{
+    if (args.positional.size() != 3) return usageError(QStringLiteral("publish takes PROJECT and TARGET_FOLDER"));
+    QString error;
+    if (!requireProject(args.positional[1], &error)) return fail(error);
+    ProgressLine progress;
+    const PublishResult r = publishProject(withTrailingSlash(args.positional[1]), args.positional[2], progress.hook());
+    progress.end();
+    reportSkipped(r.skipped);
+    if (r.status == PublishStatus::NoTarget) return usageError(QStringLiteral("publish needs a TARGET_FOLDER"));
+    if (r.status != PublishStatus::Published) return fail(r.message);
+    print(r.target);
+    return 0;
+}
+
+int exportCommand(const QString& app, const Args& args)
+{
+    if (args.positional.size() != 4) return usageError(QStringLiteral("export takes PROJECT, ITEM and TARGET_FOLDER"));
+    QString error;
+    PanoItem item;
+    if (!requireProject(args.positional[1], &error) || !parsePanoItem(args.positional[2], &item, &error))
+        return fail(error);
+    ExportResult r;
+    ProgressLine progress;
+    const bool ok =
+        exportItem(app, withTrailingSlash(args.positional[1]), item, args.positional[3], progress.hook(), &r, &error);
+    progress.end();
+    reportSkipped(r.skipped);
+    if (!ok) return fail(error);
+    print(r.folder);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -185,5 +255,7 @@ int main(int argc, char** argv)
     if (command == QStringLiteral("groups")) return groupsCommand(args);
     if (command == QStringLiteral("scenes")) return scenesCommand(args);
     if (command == QStringLiteral("rebuild-lists")) return rebuildListsCommand(args);
+    if (command == QStringLiteral("publish")) return publishCommand(args);
+    if (command == QStringLiteral("export")) return exportCommand(app, args);
     return usageError(QStringLiteral("unknown command \"%1\"").arg(command));
 }

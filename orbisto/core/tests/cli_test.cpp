@@ -99,3 +99,40 @@ TEST(OrbistoCli, ErrorsExitWithOne)
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_EQ(help.out.rfind("usage: orbisto-cli", 0), 0u);
 }
+
+TEST(OrbistoCli, PublishAndExport)
+{
+    TempDir dir;
+    ProcessResult r = run_process(cli(), {"create-project", "#tour", "--parent", dir.path()});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    const std::string project = dir / "#tour/";
+    r = run_process(cli(), {"groups", project});
+    const std::string group = r.out.substr(0, r.out.find('\t'));
+    const std::string scene = project + "scene/" + group + "/S1/";
+    write_file(scene + "scene.xml", "<spheon><view /><image><cube url=\"cube/cube_%s.jpg\" /></image></spheon>");
+    write_file(scene + "cube/cube_f.jpg", "f");
+
+    r = run_process(cli(), {"publish", project, dir / "out"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(without_progress(r.out), dir / "out/tour/\n");
+    EXPECT_NE(r.out.find("\r"), std::string::npos);
+    EXPECT_TRUE(file_exists(dir / "out/tour/scene/" + group + "/S1/cube/cube_f.jpg"));
+    EXPECT_FALSE(file_exists(dir / "out/tour/project.xml"));
+    r = run_process(cli(), {"publish", project, dir / "out"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(without_progress(r.out), "orbisto-cli: 目标文件夹已存在 tour !\n");
+
+    r = run_process(cli(), {"export", project, group + "/S1", dir / "single"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(without_progress(r.out), dir / "single/S1/\n");
+    EXPECT_TRUE(file_exists(dir / "single/S1/index.html"));
+    EXPECT_TRUE(file_exists(dir / "single/S1/cube/cube_f.jpg"));
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"export", project, "S1", dir / "x"}, {"export", project, group + "/S404", dir / "x"}}) {
+        r = run_process(cli(), bad);
+        EXPECT_EQ(r.exit_code, 1) << bad[2];
+        EXPECT_EQ(r.out.rfind("orbisto-cli: ", 0), 0u) << r.out;
+        EXPECT_FALSE(file_exists(dir / "x"));
+    }
+}

@@ -7,14 +7,12 @@
 
 #include <fcntl.h>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 namespace {
 
@@ -128,38 +126,7 @@ QString pasteExistsMessage(const QString& name)
 
 bool copyFolderContent(const QString& source, const QString& target, const CopyProgressFn& progress, QString* error)
 {
-    const QString src = withoutTrailingSlash(source), dst = withoutTrailingSlash(target);
-    QFileInfoList entries;
-    QDirIterator it(src, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo e = it.nextFileInfo();
-        if (!isSameOrInside(e.filePath(), dst)) entries.append(e);
-    }
-    CopyProgress p;
-    for (const QFileInfo& e : entries)
-        if (!e.isDir() || e.isSymLink()) ++p.filesTotal;
-
-    for (const QFileInfo& e : entries) {
-        const QString to = dst + e.filePath().mid(src.size());
-        if (e.isSymLink()) {
-            std::error_code ec;
-            const auto link = std::filesystem::read_symlink(QFile::encodeName(e.filePath()).toStdString(), ec);
-            if (!ec) std::filesystem::create_symlink(link, QFile::encodeName(to).toStdString(), ec);
-            if (ec) return fail(error, QStringLiteral("Cannot copy the link \"%1\"").arg(e.filePath()));
-        } else if (e.isDir()) {
-            if (!QDir().mkpath(to)) return fail(error, QStringLiteral("Cannot create the folder \"%1\"").arg(to));
-            continue;
-        } else {
-            p.target = to;
-            if (progress) progress(p);
-            if (!QFile::copy(e.filePath(), to))
-                return fail(error, QStringLiteral("Cannot copy \"%1\" to \"%2\"").arg(e.filePath(), to));
-        }
-        ++p.filesDone;
-    }
-    if (progress) progress(p);
-    return true;
+    return copyFolderTree(source, target, FolderCopyOptions(), progress, nullptr, error);
 }
 
 PasteStatus pasteFolder(const QString& copiedPath, const QString& targetFolder, const CopyProgressFn& progress,

@@ -3,6 +3,7 @@
 // Reentrant; file operations never follow symbolic links out of the folders they work on.
 #pragma once
 
+#include "orbisto/core/project/foldercopy.h"
 #include "orbisto/core/shell/appstate.h"
 #include "orbisto/core/workspace/dirdata.h"
 
@@ -36,12 +37,6 @@ RemoveResult removeEmptyFolder(const QString& folder);
 QString pasteTargetName(const QString& copiedPath);
 // "目标文件夹已存在 " + name + " !".
 QString pasteExistsMessage(const QString& name);
-
-struct CopyProgress {
-    int filesDone = 0, filesTotal = 0;
-    QString target;  // the file being copied, in the target folder
-};
-using CopyProgressFn = std::function<void(const CopyProgress&)>;
 
 // Copies everything below source into the existing folder target (sub-folders, files, links as
 // links). The list is taken before anything is copied, so a target inside source is not copied
