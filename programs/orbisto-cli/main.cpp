@@ -1,7 +1,9 @@
 // orbisto-cli: the project model of the authoring application from the command line, for
 // scripts and tests. Exit code 0 on success, 1 on any error (message on standard error).
+#include "cli.h"
 #include "orbisto/core/project/createproject.h"
 #include "orbisto/core/project/indexfiles.h"
+#include "orbisto/core/project/layout.h"
 #include "orbisto/core/project/planemap.h"
 #include "orbisto/core/project/projectpaths.h"
 #include "orbisto/core/project/scenelists.h"
@@ -9,16 +11,19 @@
 #include "orbisto/core/publish/publish.h"
 #include "orbisto/core/shell/settings.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
-#include <QStringList>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 
 namespace {
 
 const char kUsage[] =
     "usage: orbisto-cli [--app FOLDER] COMMAND [ARGUMENTS]\n"
+    "\n"
+    "PROJECT is a project folder or the name of a project in <app>/Projects; GROUP is a group's\n"
+    "folder name (G...) or its caption.\n"
     "\n"
     "commands:\n"
     "  create-project NAME [--parent FOLDER] [--web-map TEXT] [--web-map-key TEXT]\n"
@@ -38,31 +43,23 @@ const char kUsage[] =
     "  export PROJECT ITEM TARGET_FOLDER\n"
     "      one item as a viewer folder TARGET_FOLDER/<item>/ with its own index.html; ITEM is\n"
     "      GROUP/SCENE, object/NAME or gigaimage/NAME; prints the folder\n"
+    "  import PROJECT GROUP FILE...\n"
+    "      each .jpg/.jpeg FILE as a sphere panorama scene of the group, converted to cube faces by\n"
+    "      cubeshift; the six files front.jpg back.jpg left.jpg right.jpg up.jpg down.jpg make\n"
+    "      one cube scene; other files are skipped\n"
+    "  import-object PROJECT FILE...\n"
+    "      the .jpg/.jpeg FILEs as the frames of one 3D object, tiled by tilemill\n"
+    "  import-giga PROJECT FILE...\n"
+    "      each .jpg/.jpeg FILE as a giga image, tiled by tilemill\n"
+    "  import-resource PROJECT CATEGORY FILE...\n"
+    "      copy the FILEs into the category's folder: picture (.jpg .png .gif), picmap (.jpg\n"
+    "      .png), hotspot (.png), spotmark (.png), sound (.mp3 .wav), video (.webm .mp4 .mov\n"
+    "      .flv) or skin (.jpg .png .gif); other files are skipped\n"
+    "  multires PROJECT GROUP [SCENE...]\n"
+    "      cut multi-resolution tiles of the scenes (all of the group's by default) with tilemill\n"
+    "      and put them into each scene.xml\n"
     "  help\n"
     "      show this text\n";
-
-struct Args {
-    QStringList positional;
-    std::map<QString, QString> options;  // --name value
-};
-
-void print(const QString& line)
-{
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-}
-
-int fail(const QString& message)
-{
-    std::fprintf(stderr, "orbisto-cli: %s\n", message.toUtf8().constData());
-    return 1;
-}
-
-int usageError(const QString& message)
-{
-    std::fprintf(stderr, "orbisto-cli: %s\n\n%s", message.toUtf8().constData(), kUsage);
-    return 1;
-}
 
 QString programFolder()
 {
@@ -93,27 +90,18 @@ bool parseArgs(int argc, char** argv, Args* args, QString* error)
     return true;
 }
 
-QString option(const Args& args, const char* name, const QString& fallback = QString())
-{
-    auto it = args.options.find(QString::fromLatin1(name));
-    return it == args.options.end() ? fallback : it->second;
-}
-
-bool requireProject(const QString& folder, QString* error)
-{
-    if (isProjectFolder(folder)) return true;
-    *error = QStringLiteral("\"%1\" is not a project folder (it has no tour.xml)").arg(folder);
-    return false;
-}
-
-int createProjectCommand(const QString& app, const Args& args)
+int createProjectCommand(const Args& args)
 {
     if (args.positional.size() != 2) return usageError(QStringLiteral("create-project takes one NAME"));
-    const AppSettings config = readSettings(settingsPath(app));
+    const AppSettings config = readSettings(settingsPath(args.app));
     NewProject p;
-    p.appDir = app;
+    p.appDir = args.app;
     p.name = args.positional[1];
-    p.parentDir = option(args, "--parent", withTrailingSlash(app) + QLatin1String(layout::kWorkspaceFolder));
+    const QString workspace = args.app + QLatin1String(layout::kWorkspaceFolder);
+    p.parentDir = option(args, "--parent", workspace);
+    // The window makes the workspace at its first start; a fresh application folder has none yet.
+    if (p.parentDir == workspace && !QDir().mkpath(workspace))
+        return fail(QStringLiteral("Cannot create the folder \"%1\"").arg(workspace));
     p.webMap = option(args, "--web-map", config.xWebMap);
     p.webMapKey = option(args, "--web-map-key", config.webMapKey);
     const CreateResult r = createProject(p);
@@ -122,12 +110,12 @@ int createProjectCommand(const QString& app, const Args& args)
     return 0;
 }
 
-int createGroupCommand(const QString& app, const Args& args)
+int createGroupCommand(const Args& args)
 {
     if (args.positional.size() != 3) return usageError(QStringLiteral("create-group takes PROJECT and CAPTION"));
-    QString error;
-    if (!requireProject(args.positional[1], &error)) return fail(error);
-    const CreateResult r = createGroup(app, args.positional[1], args.positional[2]);
+    QString project, error;
+    if (!findProject(args, args.positional[1], &project, &error)) return fail(error);
+    const CreateResult r = createGroup(args.app, project, args.positional[2]);
     if (r.status != CreateStatus::Created) return fail(r.error);
     print(r.folder);
     return 0;
@@ -136,9 +124,9 @@ int createGroupCommand(const QString& app, const Args& args)
 int groupsCommand(const Args& args)
 {
     if (args.positional.size() != 2) return usageError(QStringLiteral("groups takes one PROJECT"));
-    QString error;
+    QString project, error;
     QList<GroupItem> groups;
-    if (!requireProject(args.positional[1], &error) || !readGroupList(args.positional[1], &groups, &error))
+    if (!findProject(args, args.positional[1], &project, &error) || !readGroupList(project, &groups, &error))
         return fail(error);
     for (const GroupItem& g : groups)
         print(
@@ -151,11 +139,15 @@ int scenesCommand(const Args& args)
 {
     if (args.positional.size() != 2 && args.positional.size() != 3)
         return usageError(QStringLiteral("scenes takes PROJECT and an optional GROUP"));
-    const QString project = args.positional[1];
-    QString error;
+    QString project, error;
     QList<GroupItem> groups;
-    if (!requireProject(project, &error) || !readGroupList(project, &groups, &error)) return fail(error);
-    if (args.positional.size() == 3) groups = {GroupItem{args.positional[2], {}, {}, {}}};
+    if (!findProject(args, args.positional[1], &project, &error) || !readGroupList(project, &groups, &error))
+        return fail(error);
+    if (args.positional.size() == 3) {
+        QString group;
+        if (!findGroup(project, args.positional[2], &group, &error)) return fail(error);
+        groups = {GroupItem{group, {}, {}, {}}};
+    }
     for (const GroupItem& g : groups) {
         QList<SceneItem> scenes;
         if (!readGroupScenes(project, g.name, &scenes, &error)) return fail(error);
@@ -167,9 +159,9 @@ int scenesCommand(const Args& args)
 int rebuildListsCommand(const Args& args)
 {
     if (args.positional.size() != 2) return usageError(QStringLiteral("rebuild-lists takes one PROJECT"));
-    const QString project = args.positional[1];
-    QString error;
-    if (!requireProject(project, &error) || !rebuildSceneLists(project, &error) || !rebuildPicMapIndex(project, &error))
+    QString project, error;
+    if (!findProject(args, args.positional[1], &project, &error) || !rebuildSceneLists(project, &error) ||
+        !rebuildPicMapIndex(project, &error))
         return fail(error);
     return 0;
 }
@@ -206,10 +198,10 @@ void reportSkipped(const QStringList& skipped)
 int publishCommand(const Args& args)
 {
     if (args.positional.size() != 3) return usageError(QStringLiteral("publish takes PROJECT and TARGET_FOLDER"));
-    QString error;
-    if (!requireProject(args.positional[1], &error)) return fail(error);
+    QString project, error;
+    if (!findProject(args, args.positional[1], &project, &error)) return fail(error);
     ProgressLine progress;
-    const PublishResult r = publishProject(withTrailingSlash(args.positional[1]), args.positional[2], progress.hook());
+    const PublishResult r = publishProject(project, args.positional[2], progress.hook());
     progress.end();
     reportSkipped(r.skipped);
     if (r.status == PublishStatus::NoTarget) return usageError(QStringLiteral("publish needs a TARGET_FOLDER"));
@@ -218,17 +210,16 @@ int publishCommand(const Args& args)
     return 0;
 }
 
-int exportCommand(const QString& app, const Args& args)
+int exportCommand(const Args& args)
 {
     if (args.positional.size() != 4) return usageError(QStringLiteral("export takes PROJECT, ITEM and TARGET_FOLDER"));
-    QString error;
+    QString project, error;
     PanoItem item;
-    if (!requireProject(args.positional[1], &error) || !parsePanoItem(args.positional[2], &item, &error))
+    if (!findProject(args, args.positional[1], &project, &error) || !parsePanoItem(args.positional[2], &item, &error))
         return fail(error);
     ExportResult r;
     ProgressLine progress;
-    const bool ok =
-        exportItem(app, withTrailingSlash(args.positional[1]), item, args.positional[3], progress.hook(), &r, &error);
+    const bool ok = exportItem(args.app, project, item, args.positional[3], progress.hook(), &r, &error);
     progress.end();
     reportSkipped(r.skipped);
     if (!ok) return fail(error);
@@ -238,24 +229,89 @@ int exportCommand(const QString& app, const Args& args)
 
 }  // namespace
 
+void print(const QString& line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+}
+
+int fail(const QString& message)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "orbisto-cli: %s\n", message.toUtf8().constData());
+    return 1;
+}
+
+int usageError(const QString& message)
+{
+    std::fprintf(stderr, "orbisto-cli: %s\n\n%s", message.toUtf8().constData(), kUsage);
+    return 1;
+}
+
+QString option(const Args& args, const char* name, const QString& fallback)
+{
+    auto it = args.options.find(QString::fromLatin1(name));
+    return it == args.options.end() ? fallback : it->second;
+}
+
+bool findProject(const Args& args, const QString& project, QString* folder, QString* error)
+{
+    const QString inWorkspace = args.app + QLatin1String(layout::kWorkspaceFolder) + QLatin1Char('/') + project;
+    for (const QString& candidate : {project, inWorkspace}) {
+        if (candidate.isEmpty() || !isProjectFolder(candidate)) continue;
+        *folder = withTrailingSlash(QFileInfo(candidate).absoluteFilePath());
+        return true;
+    }
+    *error = QStringLiteral("\"%1\" is not a project folder (it has no tour.xml)").arg(project);
+    return false;
+}
+
+bool findGroup(const QString& projectDir, const QString& group, QString* name, QString* error)
+{
+    QList<GroupItem> groups;
+    if (!readGroupList(projectDir, &groups, error)) return false;
+    QStringList byCaption;
+    for (const GroupItem& g : groups) {
+        if (g.name.compare(group, Qt::CaseInsensitive) == 0) {
+            *name = g.name;
+            return true;
+        }
+        if (g.caption == group) byCaption.append(g.name);
+    }
+    if (byCaption.size() == 1) {
+        *name = byCaption.front();
+        return true;
+    }
+    *error = byCaption.isEmpty() ? QStringLiteral("The project has no group \"%1\"").arg(group)
+                                 : QStringLiteral("Several groups are captioned \"%1\": name one by its folder (%2)")
+                                       .arg(group, byCaption.join(QStringLiteral(", ")));
+    return false;
+}
+
 int main(int argc, char** argv)
 {
+    QCoreApplication application(argc, argv);
     Args args;
     QString error;
     if (!parseArgs(argc, argv, &args, &error)) return usageError(error);
     if (args.positional.isEmpty()) return usageError(QStringLiteral("no command given"));
-    const QString app = option(args, "--app", programFolder());
+    args.app = withTrailingSlash(QFileInfo(option(args, "--app", programFolder())).absoluteFilePath());
     const QString command = args.positional[0];
     if (command == QStringLiteral("help")) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (command == QStringLiteral("create-project")) return createProjectCommand(app, args);
-    if (command == QStringLiteral("create-group")) return createGroupCommand(app, args);
+    if (command == QStringLiteral("create-project")) return createProjectCommand(args);
+    if (command == QStringLiteral("create-group")) return createGroupCommand(args);
     if (command == QStringLiteral("groups")) return groupsCommand(args);
     if (command == QStringLiteral("scenes")) return scenesCommand(args);
     if (command == QStringLiteral("rebuild-lists")) return rebuildListsCommand(args);
     if (command == QStringLiteral("publish")) return publishCommand(args);
-    if (command == QStringLiteral("export")) return exportCommand(app, args);
+    if (command == QStringLiteral("export")) return exportCommand(args);
+    if (command == QStringLiteral("import")) return importCommand(args);
+    if (command == QStringLiteral("import-object")) return importContentCommand(args, false);
+    if (command == QStringLiteral("import-giga")) return importContentCommand(args, true);
+    if (command == QStringLiteral("import-resource")) return importResourceCommand(args);
+    if (command == QStringLiteral("multires")) return multiresCommand(args);
     return usageError(QStringLiteral("unknown command \"%1\"").arg(command));
 }

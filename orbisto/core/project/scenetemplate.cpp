@@ -23,10 +23,12 @@ QString formatIso(int iso)
     return iso > 0 ? QString::asprintf("%d", iso) : QString();
 }
 
-QString formatGpsDegrees(double degrees, double minutes, double seconds)
+QString formatGpsDegrees(double degrees, double minutes, double seconds, QChar hemisphere)
 {
-    const double value = degrees + minutes / 60.0 + seconds / 3600.0;
-    return value > 0 ? QString::asprintf("%.8f", value) : QString();
+    double value = degrees + minutes / 60.0 + seconds / 3600.0;
+    if (value == 0 || !std::isfinite(value)) return {};
+    if (value > 0 && (hemisphere == QLatin1Char('S') || hemisphere == QLatin1Char('W'))) value = -value;
+    return QString::asprintf("%.8f", value);
 }
 
 QList<QPair<QString, QString>> scenePlaceholders(const SceneTemplateValues& v)
@@ -41,13 +43,28 @@ QList<QPair<QString, QString>> scenePlaceholders(const SceneTemplateValues& v)
             {QStringLiteral("#LAT#"), v.lat}};
 }
 
+namespace {
+
+// The values land in attribute values: escape what would break the markup (camera texts).
+QString filled(const QString& text, const SceneTemplateValues& values)
+{
+    QList<QPair<QString, QString>> placeholders = scenePlaceholders(values);
+    for (auto& p : placeholders) p.second = p.second.toHtmlEscaped();
+    return substitutePlaceholders(text, placeholders);
+}
+
+}  // namespace
+
 bool writeSceneDocument(const QString& appDir, const QString& documentPath, const SceneTemplateValues& values,
                         QString* error)
 {
     QString text;
     if (!readTextFile(withTrailingSlash(appDir) + QLatin1String(layout::kSceneTemplate), &text, error)) return false;
-    // The values land in attribute values: escape what would break the markup (camera texts).
-    QList<QPair<QString, QString>> placeholders = scenePlaceholders(values);
-    for (auto& p : placeholders) p.second = p.second.toHtmlEscaped();
-    return writeUtf16LeText(documentPath, substitutePlaceholders(text, placeholders), error);
+    return writeUtf16LeText(documentPath, filled(text, values), error);
+}
+
+bool fillSceneDocument(const QString& documentPath, const SceneTemplateValues& values, QString* error)
+{
+    QString text;
+    return readTextFile(documentPath, &text, error) && writeUtf16LeText(documentPath, filled(text, values), error);
 }

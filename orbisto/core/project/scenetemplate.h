@@ -22,8 +22,9 @@ QString formatShutter(double exposureSeconds);
 QString formatAperture(double fNumber);
 // "%d" of the ISO speed when above 0; else "".
 QString formatIso(int iso);
-// degrees + minutes / 60 + seconds / 3600 as "%.8f" when above 0 (no hemisphere sign); else "".
-QString formatGpsDegrees(double degrees, double minutes, double seconds);
+// degrees + minutes / 60 + seconds / 3600 as "%.8f", negative for the hemisphere 'S' or 'W' (a
+// position south of the equator or west of Greenwich); "" for 0.
+QString formatGpsDegrees(double degrees, double minutes, double seconds, QChar hemisphere = QChar());
 
 QList<QPair<QString, QString>> scenePlaceholders(const SceneTemplateValues& values);
 
@@ -31,3 +32,7 @@ QList<QPair<QString, QString>> scenePlaceholders(const SceneTemplateValues& valu
 // with a byte-order mark (atomically). False with error when the template or the write failed.
 bool writeSceneDocument(const QString& appDir, const QString& documentPath, const SceneTemplateValues& values,
                         QString* error);
+
+// Replaces the placeholders in the document the tiler wrote at documentPath and writes it back as
+// UTF-16 LE with a byte-order mark. False with error when it cannot be read or written.
+bool fillSceneDocument(const QString& documentPath, const SceneTemplateValues& values, QString* error);

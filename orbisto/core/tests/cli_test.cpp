@@ -2,6 +2,9 @@
 #include "testsupport/testsupport.h"
 
 #include <gtest/gtest.h>
+#include <QImage>
+#include <QString>
+#include <filesystem>
 #include <regex>
 
 namespace {
@@ -20,6 +23,30 @@ std::vector<std::string> lines(const std::string& text)
         start = end + 1;
     }
     return out;
+}
+
+// A fresh application folder: the built Command/ (programs linked), no Projects/ yet.
+void layOutApp(const std::string& app)
+{
+    namespace fs = std::filesystem;
+    const fs::path from = fs::path(app_dir()) / "Command";
+    for (const auto& e : fs::recursive_directory_iterator(from)) {
+        const fs::path to = fs::path(app) / "Command" / fs::relative(e.path(), from);
+        if (e.is_directory() || e.path().filename() == "tmp.config") continue;
+        fs::create_directories(to.parent_path());
+        if ((e.status().permissions() & fs::perms::owner_exec) != fs::perms::none)
+            fs::create_symlink(e.path(), to);
+        else
+            fs::copy_file(e.path(), to);
+    }
+}
+
+void makePanorama(const std::string& path)
+{
+    QImage image(1000, 500, QImage::Format_RGB32);
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 1000; ++x) image.setPixel(x, y, qRgb(x / 4, y / 2, (x ^ y) & 255));
+    ASSERT_TRUE(image.save(QString::fromStdString(path), "JPEG"));
 }
 
 }  // namespace
@@ -135,4 +162,67 @@ TEST(OrbistoCli, PublishAndExport)
         EXPECT_EQ(r.out.rfind("orbisto-cli: ", 0), 0u) << r.out;
         EXPECT_FALSE(file_exists(dir / "x"));
     }
+}
+
+TEST(OrbistoCli, ImportAndMultiresolutionInAFreshApplicationFolder)
+{
+    TempDir dir;
+    const std::string app = dir / "app";
+    layOutApp(app);
+    makePanorama(dir / "a.jpg");
+    write_file(dir / "b.png", "png");
+    write_file(dir / "text.jpg", "no picture");
+
+    // No Projects/ yet: the first project makes it; later commands name the project alone.
+    ProcessResult r = run_process(cli(), {"--app", app, "create-project", "漫游"});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.out, app + "/Projects/漫游/\n");
+    r = run_process(cli(), {"--app", app, "groups", "漫游"});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    const std::string group = r.out.substr(0, r.out.find('\t'));
+
+    r = run_process(cli(), {"--app", app, "import", "漫游", "默认分组", dir / "a.jpg", dir / "b.png"});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("正在处理>>>a.jpg\n"), std::string::npos);
+    EXPECT_NE(r.out.find("making front...  cube_f.jpg"), std::string::npos);
+    EXPECT_NE(r.out.find("100%"), std::string::npos);
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(r.out, m, std::regex("已生成 \\[Scene\\\\" + group + "\\\\(S\\d{14})\\\\scene\\.xml\\]\n")))
+        << r.out;
+    const std::string scene = m[1];
+    r = run_process(cli(), {"--app", app, "scenes", "漫游"});
+    EXPECT_EQ(r.out, group + "\t1\t" + scene + "\t\n");
+
+    r = run_process(cli(), {"--app", app, "multires", app + "/Projects/漫游", group});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("正在处理scene.xml\n"), std::string::npos);
+    const std::string folder = app + "/Projects/漫游/scene/" + group + "/" + scene + "/";
+    EXPECT_TRUE(file_exists(folder + "multires.xml"));
+    EXPECT_NE(read_file(folder + "scene.xml").find(std::string("m\0u\0l\0t\0i\0r\0e\0s\0=\0\"\0t\0r\0u\0e", 28)),
+              std::string::npos);
+
+    // Failures: a message on standard error and exit code 1, the index as it was.
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;  // the start of the first line
+    } cases[] = {
+        {{"import", "漫游", "默认分组", dir / "b.png"}, "orbisto-cli: none of the files is a .jpg or .jpeg panorama"},
+        {{"import", "漫游", "没有", dir / "a.jpg"}, "orbisto-cli: The project has no group \"没有\""},
+        {{"import", "别的", group, dir / "a.jpg"},
+         "orbisto-cli: \"别的\" is not a project folder (it has no tour.xml)"},
+        {{"import", "漫游", group, dir / "text.jpg"},
+         "orbisto-cli: 无法导入 " + dir / "text.jpg" + "：cubeshift 运行失败"},
+        {{"multires", "漫游", group, "S1"}, "orbisto-cli: The group \"" + group + "\" has no scene \"S1\""},
+        {{"import-resource", "漫游", "music", dir / "b.png"}, "orbisto-cli: unknown resource category \"music\""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--app", app};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        r = run_process(cli(), args);
+        EXPECT_EQ(r.exit_code, 1) << c.message;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
+    r = run_process(cli(), {"--app", app, "scenes", "漫游"});
+    EXPECT_EQ(r.out, group + "\t1\t" + scene + "\t\n");
 }

@@ -172,7 +172,10 @@ TEST(SceneTemplate, PhotoValueFormats)
     EXPECT_EQ(formatAperture(5.6), "F6");
     EXPECT_EQ(formatAperture(0), "");
     EXPECT_EQ(formatIso(0), "");
-    EXPECT_EQ(formatGpsDegrees(33, 51, 54), "33.86500000");  // southern: the sign is not applied
+    EXPECT_EQ(formatGpsDegrees(33, 51, 54), "33.86500000");
+    EXPECT_EQ(formatGpsDegrees(33, 51, 54, QLatin1Char('S')), "-33.86500000");
+    EXPECT_EQ(formatGpsDegrees(151, 12, 36, QLatin1Char('W')), "-151.21000000");
+    EXPECT_EQ(formatGpsDegrees(151, 12, 36, QLatin1Char('E')), "151.21000000");
     EXPECT_EQ(formatGpsDegrees(0, 0, 0), "");
 }
 

@@ -6,23 +6,46 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-bool readTextFile(const QString& path, QString* text, QString* error)
+namespace {
+
+QStringConverter::Encoding converterOf(TextEncoding e)
+{
+    switch (e.kind) {
+        case TextEncoding::Utf16LE: return QStringConverter::Utf16LE;
+        case TextEncoding::Utf16BE: return QStringConverter::Utf16BE;
+        default: return QStringConverter::Utf8;
+    }
+}
+
+}  // namespace
+
+bool readTextFile(const QString& path, QString* text, QString* error, TextEncoding* encoding)
 {
     QByteArray bytes;
     if (!readWholeFile(path, &bytes, error)) return false;
-    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    TextEncoding found;
     if (bytes.startsWith("\xFF\xFE")) {
-        encoding = QStringConverter::Utf16LE;
+        found = {TextEncoding::Utf16LE, true};
         bytes.remove(0, 2);
     } else if (bytes.startsWith("\xFE\xFF")) {
-        encoding = QStringConverter::Utf16BE;
+        found = {TextEncoding::Utf16BE, true};
         bytes.remove(0, 2);
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        found = {TextEncoding::Utf8, true};
         bytes.remove(0, 3);
     }
-    QStringDecoder decode(encoding, QStringConverter::Flag::Stateless);
+    QStringDecoder decode(converterOf(found), QStringConverter::Flag::Stateless);
     *text = decode(bytes);
+    if (encoding) *encoding = found;
     return true;
+}
+
+bool writeTextFile(const QString& path, const QString& text, TextEncoding encoding, QString* error)
+{
+    QStringEncoder encode(converterOf(encoding),
+                          encoding.bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    const QByteArray bytes = encode(text);
+    return writeFileAtomically(path, bytes, error);
 }
 
 QString substitutePlaceholders(QString text, const QList<QPair<QString, QString>>& placeholders)

@@ -1,0 +1,105 @@
+#include "orbisto/core/import/smallpictures.h"
+
+#include "orbisto/core/project/projectpaths.h"
+#include "orbisto/core/xml/atomicfile.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <algorithm>
+
+namespace {
+
+bool fail(QString* error, const QString& message)
+{
+    if (error) *error = message;
+    return false;
+}
+
+// The picture at path, the region clip of it (the whole picture when clip is empty) scaled to
+// size with an averaging filter. JPEG decoding already shrinks by up to 8, so only the last step
+// is done on pixels in memory.
+bool readScaled(const QString& path, const QRect& clip, const QSize& size, QImage* image, QString* error)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);  // the tools do not turn pictures either
+    reader.setQuality(100);          // the smooth filter for the last step
+    if (!clip.isEmpty()) reader.setClipRect(clip);
+    reader.setScaledSize(size);
+    *image = reader.read();
+    if (image->isNull())
+        return fail(error, QStringLiteral("Cannot read the picture \"%1\": %2").arg(path, reader.errorString()));
+    if (image->size() != size) *image = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    *image = image->convertToFormat(QImage::Format_RGB32);
+    return true;
+}
+
+bool pictureSize(const QString& path, QSize* size, QString* error)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    *size = reader.size();
+    if (size->isValid() && !size->isEmpty()) return true;
+    return fail(error, QStringLiteral("Cannot read the picture \"%1\": %2").arg(path, reader.errorString()));
+}
+
+bool save(const QImage& image, const QString& target, const char* format, QString* error)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format, 90))
+        return fail(error, QStringLiteral("Cannot encode the picture \"%1\"").arg(target));
+    return writeFileAtomically(target, bytes, error);
+}
+
+QString faceFile(const QString& sceneFolder, QChar face)
+{
+    return withTrailingSlash(sceneFolder) + QStringLiteral("cube/cube_") + face + QStringLiteral(".jpg");
+}
+
+}  // namespace
+
+bool makeSmallPicture(const QString& source, const QString& target, int width, QString* error)
+{
+    QSize full;
+    if (!pictureSize(source, &full, error)) return false;
+    const int height = std::max(1, int(qint64(full.height()) * width / full.width()));
+    QImage image;
+    return readScaled(source, QRect(), QSize(width, height), &image, error) && save(image, target, "BMP", error);
+}
+
+bool makeSceneThumbnails(const QString& sceneFolder, QChar face, QString* error)
+{
+    const QString source = faceFile(sceneFolder, face);
+    if (!QFileInfo(source).isFile()) return true;
+    QSize full;
+    if (!pictureSize(source, &full, error)) return false;
+    const int band = std::clamp(int(qint64(full.width()) * 105 / 140), 1, full.height());
+    QImage thumb;
+    if (!readScaled(source, QRect(0, full.height() - band, full.width(), band), QSize(140, 105), &thumb, error))
+        return false;
+    const QString folder = withTrailingSlash(sceneFolder);
+    return save(thumb, folder + QLatin1String(kThumbJpegFile), "JPEG", error) &&
+           save(thumb.scaled(107, 80, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                folder + QLatin1String(kThumbBmpFile), "BMP", error);
+}
+
+bool makeFaceThumbnails(const QString& sceneFolder, FaceThumbnails which, QString* error, int size)
+{
+    const struct {
+        QChar face;
+        const char* file;
+        bool wanted;
+    } faces[] = {{QLatin1Char('u'), kUpThumbFile, which != FaceThumbnails::Down},
+                 {QLatin1Char('d'), kDownThumbFile, which != FaceThumbnails::Up}};
+    for (const auto& f : faces) {
+        const QString source = faceFile(sceneFolder, f.face);
+        if (!f.wanted || !QFileInfo(source).isFile()) continue;
+        QImage image;
+        if (!readScaled(source, QRect(), QSize(size, size), &image, error) ||
+            !save(image, withTrailingSlash(sceneFolder) + QLatin1String(f.file), "BMP", error))
+            return false;
+    }
+    return true;
+}
