@@ -3,7 +3,8 @@
 // stays underneath; only tiles in view are loaded, nearest the view centre first; tiles of the
 // level in use replace coarser ones, and tiles out of view are released beyond a small budget.
 import { AbstractAdapter } from '@photo-sphere-viewer/core';
-import { Box3, DoubleSide, Frustum, Group, LinearFilter, LinearMipmapLinearFilter, Matrix4, Mesh, MeshBasicMaterial, Texture, Vector3 } from 'three';
+import { Box3, BufferGeometry, DoubleSide, Float32BufferAttribute, Frustum, Group, LinearFilter, LinearMipmapLinearFilter, Matrix4, Mesh, MeshBasicMaterial, Plane, Texture, Vector3 } from 'three';
+import { boxSpan, clipTriangles } from './clip.js';
 import { chooseLevel, levelDensity, screenDensity, tileGrid } from './levels.js';
 import { expandTileUrl } from './urls.js';
 import { CUBE_SIDES, cubeTile, cylinderTile, sphereTile } from './geometry.js';
@@ -60,9 +61,36 @@ function tileMesh(geometry, texture, order) {
 }
 
 function disposeMesh(mesh) {
+  if (mesh.userData.full && mesh.userData.full !== mesh.geometry) mesh.userData.full.dispose();
   mesh.geometry.dispose();
   mesh.material.map?.dispose();
   mesh.material.dispose();
+}
+
+// Shows only the part of a mesh beyond the plane (in the mesh's coordinates; see clip.js): the
+// whole geometry, none of it, or a cut copy made again whenever the plane moves.
+function keepInFront(mesh, plane) {
+  const full = mesh.userData.full ?? mesh.geometry;
+  mesh.userData.full = full;
+  const n = plane.normal.toArray();
+  const c = plane.constant;
+  const { lo, hi } = boxSpan({ min: full.boundingBox.min.toArray(), max: full.boundingBox.max.toArray() }, n, c);
+  let next = full;
+  if (lo < 0 && hi > 0) {
+    const cut = mesh.userData.cut;
+    if (cut && cut.n.every((x, k) => x === n[k]) && cut.c === c) return;
+    const g = new BufferGeometry();
+    const part = clipTriangles(full.attributes.position.array, full.attributes.uv.array, full.index?.array, n, c);
+    g.setAttribute('position', new Float32BufferAttribute(part.positions, 3));
+    g.setAttribute('uv', new Float32BufferAttribute(part.uvs, 2));
+    mesh.userData.cut = { n, c };
+    next = g;
+  } else {
+    mesh.userData.cut = null;
+  }
+  if (mesh.geometry !== full && mesh.geometry !== next) mesh.geometry.dispose();
+  mesh.geometry = next;
+  mesh.visible = hi > 0;
 }
 
 /** One panorama on screen: its levels, the preview, the tiles in memory and the load queue. */
@@ -150,6 +178,16 @@ class PanoState {
     box.getCenter(centre);
     g.dispose();
     return { box, centre: centre.normalize() };
+  }
+
+  // Called before each frame is drawn: nothing of the panorama may reach behind the near plane.
+  clipTo(camera) {
+    if (!this.group) return;
+    const forward = camera.getWorldDirection(new Vector3());
+    const point = new Vector3().setFromMatrixPosition(camera.matrixWorld).addScaledVector(forward, camera.near);
+    const plane = new Plane().setFromNormalAndCoplanarPoint(forward, point);
+    plane.applyMatrix4(new Matrix4().copy(this.group.matrixWorld).invert());
+    for (const mesh of this.group.children) if (mesh.isMesh) keepInFront(mesh, plane);
   }
 
   attach(group) {
@@ -353,6 +391,13 @@ export class SpheonAdapter extends AbstractAdapter {
   init() {
     this.listener = () => this.scheduleUpdate();
     for (const e of ['position-updated', 'zoom-updated', 'size-updated']) this.viewer.addEventListener(e, this.listener);
+    // The scene's hook runs after the camera is placed for the frame and before anything is drawn.
+    const scene = this.viewer.renderer.scene;
+    const before = scene.onBeforeRender;
+    scene.onBeforeRender = (renderer, sc, camera, target) => {
+      before.call(scene, renderer, sc, camera, target);
+      this.state?.clipTo(camera);
+    };
   }
 
   destroy() {
