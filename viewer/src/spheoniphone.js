@@ -19,7 +19,7 @@ window.spheonviewer = {
   scriptUrl,
   /**
    * Creates a viewer in `element` and loads options.xml.
-   * options: xml, vars ("a=1&b=2" or an object), swfpath, onready(viewer) (may return a promise),
+   * options: xml, vars ("a=1&b=2" or an object), swfpath, bgcolor, onready(viewer) (may return a promise),
    * onerror(message), onloadcomplete(viewer).
    */
   create(element, options = {}) {

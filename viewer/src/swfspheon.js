@@ -54,13 +54,14 @@
       console.error(`embedspheon: no target element "${opts.target}"`);
       return handle;
     }
-    if (opts.bgcolor) el.style.background = opts.bgcolor;
+    if (opts.bgcolor) el.style.background = String(opts.bgcolor).replace(/^0x/i, '#');
     if (handle.html5 === 'never') console.info('spheon: no Flash player is available; showing the HTML5 viewer');
     handle.ready = loadViewer().then((api) => {
       handle.viewer = api.create(el, {
         xml: opts.xml,
         vars: opts.vars,
         swfpath: base ? base.slice(0, -1) : undefined,
+        bgcolor: opts.bgcolor,
         onready: opts.onready,
         onerror: opts.onerror,
         onloadcomplete: opts.onloadcomplete,

@@ -8,7 +8,7 @@ import { splitPath } from './actions.js';
 import { describeImage, attrsOf } from './image.js';
 import { Hotspots } from './hotspots.js';
 import { Layers } from './layers.js';
-import { Item, NamedList, num } from './model.js';
+import { Item, NamedList, cssColor, num } from './model.js';
 import { ActionRunner } from './runner.js';
 import { folderOf, resolveUrl } from './urls.js';
 import { loadXmlDocument } from './xmlload.js';
@@ -47,6 +47,7 @@ export class SpheonViewer {
   build() {
     const box = document.createElement('div');
     box.className = 'spheon-root';
+    if (this.options.bgcolor) box.style.background = cssColor(this.options.bgcolor);
     this.target.appendChild(box);
     const pano = document.createElement('div');
     pano.className = 'spheon-pano';
@@ -118,6 +119,8 @@ export class SpheonViewer {
         if (!this.root) {
           this.root = rootAttrs;
           this.ctx.firstxml = folderOf(absUrl);
+          // Seen around partial panoramas, and all over a tour that has no scene yet.
+          if (rootAttrs.bgcolor) this.box.style.background = cssColor(rootAttrs.bgcolor);
         }
       }
       if (serial !== this.loadSerial) return false;

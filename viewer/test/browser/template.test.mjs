@@ -73,3 +73,28 @@ test('a project made from the template plays its start scene, skin and scene cha
   assert.deepEqual(missing, []);
   await page.close();
 });
+
+test('a fresh project without scenes shows its working skin over the tour background and says why it is empty', async () => {
+  const fresh = execFileSync(CLI, ['create-project', '空漫游', '--parent', tempDir('fresh')], { encoding: 'utf8' }).trim();
+  const tour = path.join(fresh, 'tour.xml');
+  writeUtf16(tour, readUtf16(tour).replace(/bgcolor="[^"]*"/, 'bgcolor="0x336699"'));
+  const own = await serve(fresh);
+  const page = await browser.page();
+  try {
+    await page.goto(`${own.url}index.html`);
+    await waitValue(page, 'ide.loadstate', 'OK');
+    const note = await page.locator('#empty');
+    assert.equal(await note.textContent(), '这个漫游还没有场景');
+    const box = await note.boundingBox();
+    assert.ok(Math.abs(box.x + box.width / 2 - 400) < 2 && Math.abs(box.y + box.height / 2 - 300) < 2, JSON.stringify(box));
+    const img = await shot(page);
+    for (const [x, y] of [[100, 100], [400, 200], [700, 550]]) assert.ok(near(img.pixel(x, y), [0x33, 0x66, 0x99], 4), `background at ${x},${y}: ${img.pixel(x, y)}`);
+    // Nothing lies over the skin: its info button answers a click.
+    const info = await page.evaluate(() => document.querySelector('.spheon-layer[data-name="orbinfo"]').getBoundingClientRect().toJSON());
+    await page.mouse.click(info.left + 20, info.top + 20);
+    await page.waitForFunction(() => getComputedStyle(document.querySelector('.spheon-text')).display !== 'none', null, { timeout: 5000 });
+  } finally {
+    await page.close();
+    await own.close();
+  }
+});
