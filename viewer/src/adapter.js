@@ -7,7 +7,7 @@ import { Box3, BufferGeometry, DoubleSide, Float32BufferAttribute, Frustum, Grou
 import { boxSpan, clipTriangles } from './clip.js';
 import { chooseLevel, levelDensity, screenDensity, tileGrid } from './levels.js';
 import { expandTileUrl } from './urls.js';
-import { CUBE_SIDES, cubeTile, cylinderTile, sphereTile } from './geometry.js';
+import { CUBE_SIDES, cubeTile, cylinderTile, flatTile, sphereTile } from './geometry.js';
 import { cylinderVfov } from './image.js';
 
 const DEG = Math.PI / 180;
@@ -111,9 +111,15 @@ class PanoState {
     this.failedAll = false;
   }
 
-  // Angular extent of the panorama for spheres and cylinders (radians) and the cylinder's scale.
+  // Angular extent of the panorama for spheres and cylinders (radians); for flat pictures their
+  // extent in units of their width.
   extent(level) {
     const p = this.pano;
+    if (p.type === 'FLAT') {
+      const hfov = p.hfov || 1;
+      const vfov = p.vfov > 0 ? p.vfov : level && level.width > 0 ? (hfov * level.height) / level.width : hfov;
+      return { hfov, vfov, voffset: p.voffset || 0 };
+    }
     const hfov = (p.hfov || 360) * DEG;
     let vfov = p.vfov;
     if ((vfov === null || vfov === undefined) && level && level.width > 0) {
@@ -127,6 +133,10 @@ class PanoState {
   geometry(side, fx0, fy0, fx1, fy1, level, kind = this.pano.type) {
     if (kind === 'CUBE') return cubeTile(side, fx0, fy0, fx1, fy1);
     const e = this.extent(level);
+    if (kind === 'FLAT') {
+      const top = e.voffset - e.vfov / 2;
+      return flatTile(-e.hfov / 2 + e.hfov * fx0, top + e.vfov * fy0, -e.hfov / 2 + e.hfov * fx1, top + e.vfov * fy1);
+    }
     if (kind === 'SPHERE') {
       const top = e.vfov / 2 - e.voffset;
       return sphereTile(-e.hfov / 2 + e.hfov * fx0, -e.hfov / 2 + e.hfov * fx1, top - e.vfov * fy0, top - e.vfov * fy1);
@@ -209,7 +219,7 @@ class PanoState {
     const w = img.naturalWidth;
     const h = img.naturalHeight;
     let kind = pv.kind;
-    if (kind === 'auto') kind = h === 6 * w ? 'strip' : this.pano.type === 'CYLINDER' ? 'flat' : 'sphere';
+    if (kind === 'auto') kind = h === 6 * w ? 'strip' : this.pano.type === 'CYLINDER' || this.pano.type === 'FLAT' ? 'flat' : 'sphere';
     const max = this.adapter.maxTextureSize();
     if (kind === 'strip') {
       CUBE_SIDES.forEach((side, i) => {
@@ -302,6 +312,11 @@ class PanoState {
       if (level.single && !level.width) {
         level.width = img.naturalWidth;
         level.height = img.naturalHeight;
+        // A flat picture of unknown height has its shape now; the view's limits follow it.
+        if (this.pano.type === 'FLAT' && !(this.pano.vfov > 0)) {
+          this.pano.vfov = (this.pano.hfov * level.height) / level.width;
+          this.adapter.config.onExtent?.();
+        }
       }
       const g = this.geometry(t.side, t.fr[0], t.fr[1], t.fr[2], t.fr[3], level);
       t.mesh = tileMesh(g, makeTexture(img, this.adapter.maxTextureSize()), 10 + (this.levels.length - t.li));

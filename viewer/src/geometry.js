@@ -2,6 +2,7 @@
 // Directions follow the panorama convention of the renderer: yaw 0 looks along +z, yaw grows to
 // the right (towards -x), pitch grows upwards (+y).
 import { BufferGeometry, Float32BufferAttribute } from 'three';
+import { FLAT_DISTANCE } from './flat.js';
 
 export const CUBE_HALF = 5;
 export const SPHERE_R = 8;
@@ -72,6 +73,12 @@ export function sphereTile(yaw0, yaw1, pitch0, pitch1) {
     const d = direction(yaw0 + (yaw1 - yaw0) * s, pitch0 + (pitch1 - pitch0) * t);
     return d.map((x) => x * SPHERE_R);
   });
+}
+
+/** A rectangle of a flat picture between x0..x1 (right) and y0..y1 (down), in units of its width. */
+export function flatTile(x0, y0, x1, y1) {
+  const k = CUBE_HALF / FLAT_DISTANCE;
+  return grid(1, 1, (s, t) => [-(x0 + (x1 - x0) * s) * k, -(y0 + (y1 - y0) * t) * k, CUBE_HALF]);
 }
 
 /**

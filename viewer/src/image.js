@@ -44,11 +44,15 @@ export function describeImage(imageEl, previewEl, base, ctx) {
   let type = String(a.type || '').toUpperCase();
   const guessUrls = levelUrls(levelEls[0] ?? imageEl, base, ctx);
   if (!type) type = guessUrls[''] !== undefined ? 'SPHERE' : 'CUBE';
-  if (type === 'FLAT') type = 'CYLINDER';
-  if (!['CUBE', 'SPHERE', 'CYLINDER'].includes(type)) type = 'SPHERE';
+  // An hfov of at most 1 is no angle but the width of a flat picture in its own units.
+  const hfov = a.hfov !== undefined ? num(a.hfov, 0) : null;
+  const flat = type !== 'CUBE' && ((hfov > 0 && hfov <= 1) || (type === 'FLAT' && hfov === null));
+  if (flat) type = 'FLAT';
+  else if (type === 'FLAT') type = 'CYLINDER';
+  if (!['CUBE', 'SPHERE', 'CYLINDER', 'FLAT'].includes(type)) type = 'SPHERE';
   const desc = {
     type,
-    hfov: type === 'CUBE' ? 360 : num(a.hfov, 360),
+    hfov: type === 'CUBE' ? 360 : flat ? (hfov ?? 1) : num(a.hfov, 360),
     vfov: a.vfov !== undefined ? num(a.vfov, 0) : null,
     voffset: num(a.voffset, 0),
     baseindex: a.baseindex !== undefined ? Math.trunc(num(a.baseindex, 1)) : 1,
@@ -94,6 +98,10 @@ export function describeImage(imageEl, previewEl, base, ctx) {
   if (type === 'CYLINDER' && desc.vfov === null) {
     const l = desc.levels.find((x) => x.width > 0);
     if (l) desc.vfov = cylinderVfov(l.width, l.height, desc.hfov);
+  }
+  if (type === 'FLAT' && !(desc.vfov > 0)) {
+    const l = desc.levels.find((x) => x.width > 0);
+    desc.vfov = l ? (desc.hfov * l.height) / l.width : null;
   }
   if (previewEl) desc.preview = describePreview(previewEl, base, ctx);
   return desc.levels.length || desc.preview ? desc : null;

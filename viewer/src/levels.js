@@ -1,11 +1,14 @@
 // Choice of the resolution level for a view, and tile grids of a level.
+import { FLAT_DISTANCE } from './flat.js';
 
 /**
  * Pixels per degree of a level where it is sharpest: at a cube face's centre (focal length of half
- * the face), along the horizon of spheres and cylinders (width over hfov).
+ * the face), along the horizon of spheres and cylinders (width over hfov), at the centre of a flat
+ * picture (whose hfov is its width in its own units).
  */
 export function levelDensity(type, level, hfov = 360) {
   if (type === 'CUBE') return (level.width * Math.PI) / 360;
+  if (type === 'FLAT') return ((level.width / (hfov > 0 ? hfov : 1)) * FLAT_DISTANCE * Math.PI) / 180;
   return level.width / (hfov > 0 ? hfov : 360);
 }
 

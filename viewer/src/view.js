@@ -1,10 +1,15 @@
 // The view element: hlookat (degrees, right positive), vlookat (positive looks down), fov of the
 // fovtype (MFOV: across the longer side of the viewer, the default; HFOV, VFOV, DFOV), fovmin,
-// fovmax, and the limits of limitview. The renderer works in radians with a vertical fov.
+// fovmax, and the limits of limitview. The renderer works in radians with a vertical fov. On a flat
+// picture the lengths are in units of its width (flat.js), and a fov above 1 means all of it.
+import { FLAT_DISTANCE, anglesOfPoint, pointOfAngles, tanOfUnits } from './flat.js';
 import { num } from './model.js';
 
 const DEG = Math.PI / 180;
 const clamp = (x, a, b) => Math.min(Math.max(x, a), b);
+// fovmin and fovmax are left out: on a flat picture their absence has a meaning of its own.
+const DEFAULTS = { hlookat: '0', vlookat: '0', fov: '90' };
+const UNSET = { fovmin: '1', fovmax: '179' };
 const wrap180 = (h) => {
   let x = ((h + 180) % 360 + 360) % 360 - 180;
   if (x === -180) x = 180;
@@ -14,9 +19,10 @@ const wrap180 = (h) => {
 export class ViewControl {
   constructor(viewer) {
     this.v = viewer;
-    this.attrs = { hlookat: '0', vlookat: '0', fov: '90', fovmin: '1', fovmax: '179' };
+    this.attrs = { ...DEFAULTS };
     this.image = null;
     this.guard = false;
+    this.inertia = viewer.psv.config.moveInertia;
   }
 
   get psv() {
@@ -32,31 +38,50 @@ export class ViewControl {
     return String(this.attrs.fovtype || 'MFOV').toUpperCase();
   }
 
+  get flat() {
+    return this.image?.type === 'FLAT';
+  }
+
+  // Ratio of the fovtype's side of the viewer to its height.
+  sideRatio() {
+    const a = this.aspect();
+    const type = this.fovtype();
+    if (type === 'HFOV' || (type === 'MFOV' && a >= 1)) return a;
+    if (type === 'DFOV') return Math.sqrt(1 + a * a);
+    return 1;
+  }
+
   // Vertical fov (degrees) of a fov of this view's fovtype, and back.
   toVertical(fov) {
-    const a = this.aspect();
-    const t = Math.tan((clamp(fov, 0.1, 179.9) * DEG) / 2);
-    let k = 1;
-    const type = this.fovtype();
-    if (type === 'HFOV' || (type === 'MFOV' && a >= 1)) k = a;
-    else if (type === 'DFOV') k = Math.sqrt(1 + a * a);
-    return (2 * Math.atan(t / k)) / DEG;
+    const t = this.flat ? tanOfUnits(Math.max(fov, 0)) : Math.tan((clamp(fov, 0.1, 179.9) * DEG) / 2);
+    return (2 * Math.atan(t / this.sideRatio())) / DEG;
   }
 
   fromVertical(vfov) {
-    const a = this.aspect();
-    const t = Math.tan((vfov * DEG) / 2);
-    let k = 1;
-    const type = this.fovtype();
-    if (type === 'HFOV' || (type === 'MFOV' && a >= 1)) k = a;
-    else if (type === 'DFOV') k = Math.sqrt(1 + a * a);
-    return (2 * Math.atan(t * k)) / DEG;
+    const t = Math.tan((vfov * DEG) / 2) * this.sideRatio();
+    return this.flat ? 2 * FLAT_DISTANCE * t : (2 * Math.atan(t)) / DEG;
   }
 
   reset(attrs, image) {
-    this.attrs = { hlookat: '0', vlookat: '0', fov: '90', fovmin: '1', fovmax: '179', ...attrs };
+    this.attrs = { ...DEFAULTS, ...attrs };
     this.image = image;
     if (this.psv.state.ready) this.apply();
+  }
+
+  // A length of the view in units of a flat picture: only values up to 1 are lengths.
+  flatLength(key) {
+    const v = num(this.attrs[key], NaN);
+    return v > 0 && v <= 1 ? v : null;
+  }
+
+  // Extent of a flat picture in its units (x right, y down, 0 at the centre).
+  flatExtent() {
+    const img = this.image;
+    const hfov = img.hfov || 1;
+    const l = img.levels?.find((x) => x.width > 0);
+    const vfov = img.vfov > 0 ? img.vfov : l ? (hfov * l.height) / l.width : hfov;
+    const off = img.voffset || 0;
+    return { x0: -hfov / 2, x1: hfov / 2, y0: off - vfov / 2, y1: off + vfov / 2, hfov, vfov };
   }
 
   // Range of the panorama in view angles: h in [hmin, hmax], v in [vmin, vmax] (v down).
@@ -64,6 +89,7 @@ export class ViewControl {
     const a = this.attrs;
     const img = this.image;
     const mode = String(a.limitview || 'auto').toLowerCase();
+    if (this.flat) return this.flatRange(mode);
     let r = { hmin: -Infinity, hmax: Infinity, vmin: -90, vmax: 90, edges: true };
     if (img && img.type !== 'CUBE') {
       const hfov = img.hfov || 360;
@@ -81,8 +107,46 @@ export class ViewControl {
     return r;
   }
 
+  // A flat picture's limits (its edges, or those of limitview given in its units) as view angles;
+  // the vertical ones hold for the current hlookat.
+  flatRange(mode) {
+    if (mode === 'off') return { hmin: -Infinity, hmax: Infinity, vmin: -90, vmax: 90, edges: false };
+    const e = this.flatExtent();
+    const pick = (key, def) => {
+      const v = num(this.attrs[key], NaN);
+      return (mode === 'range' || mode === 'fullrange' || mode === 'lookat') && Math.abs(v) <= 1 ? v : def;
+    };
+    const x0 = pick('hlookatmin', e.x0);
+    const x1 = pick('hlookatmax', e.x1);
+    const y0 = pick('vlookatmin', e.y0);
+    const y1 = pick('vlookatmax', e.y1);
+    const x = pointOfAngles(this.angles().h, 0).x;
+    return {
+      hmin: anglesOfPoint(x0, 0).h, hmax: anglesOfPoint(x1, 0).h,
+      vmin: anglesOfPoint(x, y0).v, vmax: anglesOfPoint(x, y1).v,
+      edges: mode !== 'lookat',
+    };
+  }
+
+  // Vertical fov range (degrees) on a flat picture: out to the whole picture fitted to the viewer,
+  // in to fovmin, or by default to a fourfold enlargement of its sharpest level.
+  flatFovRange() {
+    const e = this.flatExtent();
+    const a = this.aspect();
+    const fit = (2 * Math.atan(Math.max(tanOfUnits(e.vfov), tanOfUnits(e.hfov) / a))) / DEG;
+    const fovmax = this.flatLength('fovmax');
+    const vmax = fovmax ? Math.min(fit, this.toVertical(fovmax)) : fit;
+    const l = this.image.levels?.find((x) => x.width > 0);
+    const fovmin = this.flatLength('fovmin');
+    const w = this.psv.state.size.width || 800;
+    let vmin = fovmin ? this.toVertical(fovmin) : (2 * Math.atan(tanOfUnits(l ? (w * e.hfov) / (4 * l.width) : 0.01) / a)) / DEG;
+    vmin = clamp(vmin, 1e-4, 179);
+    return { vmin, vmax: clamp(Math.max(vmax, vmin), vmin, 179) };
+  }
+
   // Largest vertical fov the limits allow, and the fov range of the renderer (vertical degrees).
   fovRange() {
+    if (this.flat) return this.flatFovRange();
     let vmin = this.toVertical(num(this.attrs.fovmin, 1));
     let vmax = this.toVertical(num(this.attrs.fovmax, 179));
     const r = this.range();
@@ -105,6 +169,16 @@ export class ViewControl {
     this.psv.config.maxFov = vmax;
   }
 
+  // The renderer drops moves below a thousandth of a radian and turns by arrow keys at a fixed
+  // angular speed: a flat picture spans under three degrees, so there a drag moves at once, without
+  // inertia, and the keys cross half the view per second.
+  tuneControls() {
+    const flat = this.flat;
+    this.psv.config.moveInertia = flat ? 0 : this.inertia;
+    const speed = flat ? (this.psv.state.hFov * DEG) / 2 : this.psv.config.moveSpeed * 50 * DEG;
+    this.psv.dynamics.position.setSpeed(speed);
+  }
+
   zoomTo(vfov) {
     const { minFov, maxFov } = this.psv.config;
     const level = maxFov === minFov ? 0 : ((maxFov - clamp(vfov, minFov, maxFov)) / (maxFov - minFov)) * 100;
@@ -119,8 +193,20 @@ export class ViewControl {
     this.changed();
   }
 
+  // Renderer direction (degrees, v down) of a view's hlookat and vlookat.
+  toAngles(h, v) {
+    return this.flat ? anglesOfPoint(h, v) : { h, v };
+  }
+
   rotate(h, v) {
-    this.psv.rotate({ yaw: wrap180(h) * DEG, pitch: -clamp(v, -90, 90) * DEG });
+    const d = this.toAngles(h, v);
+    this.psv.rotate({ yaw: wrap180(d.h) * DEG, pitch: -clamp(d.v, -90, 90) * DEG });
+  }
+
+  // The renderer's direction in degrees, v down.
+  angles() {
+    const pos = this.psv.getPosition();
+    return { h: wrap180(pos.yaw / DEG), v: -pos.pitch / DEG };
   }
 
   sizeChanged() {
@@ -130,18 +216,20 @@ export class ViewControl {
   }
 
   current(name) {
-    const pos = this.psv.getPosition();
-    if (name === 'hlookat') return wrap180(pos.yaw / DEG);
-    if (name === 'vlookat') return -pos.pitch / DEG;
+    const d = this.angles();
+    const p = this.flat ? pointOfAngles(d.h, d.v) : { x: d.h, y: d.v };
+    if (name === 'hlookat') return p.x;
+    if (name === 'vlookat') return p.y;
     return this.fromVertical(this.psv.state.vFov);
   }
 
   get(name) {
     const n = String(name).toLowerCase();
     if ((n === 'hlookat' || n === 'vlookat' || n === 'fov') && this.psv.state.ready) return round(this.current(n));
-    if (n === 'hfov') return round(this.psv.state.hFov);
-    if (n === 'vfov') return round(this.psv.state.vFov);
-    return this.attrs[n];
+    const across = (deg) => (this.flat ? 2 * FLAT_DISTANCE * Math.tan((deg * DEG) / 2) : deg);
+    if (n === 'hfov') return round(across(this.psv.state.hFov));
+    if (n === 'vfov') return round(across(this.psv.state.vFov));
+    return this.attrs[n] ?? UNSET[n];
   }
 
   set(name, value) {
@@ -164,7 +252,8 @@ export class ViewControl {
       this.set('vlookat', tv);
       return;
     }
-    const options = { yaw: wrap180(th) * DEG, pitch: -clamp(tv, -90, 90) * DEG, speed: 1000 };
+    const d = this.toAngles(th, tv);
+    const options = { yaw: wrap180(d.h) * DEG, pitch: -clamp(d.v, -90, 90) * DEG, speed: 1000 };
     if (fov !== undefined) {
       const { minFov, maxFov } = this.psv.config;
       const vfov = clamp(this.toVertical(num(fov, 90)), minFov, maxFov);
@@ -176,9 +265,9 @@ export class ViewControl {
   // Keeps the view inside its limits after every move.
   changed() {
     if (this.guard || !this.psv.state.ready) return;
+    this.tuneControls();
     const r = this.range();
-    const h = this.current('hlookat');
-    const v = this.current('vlookat');
+    const { h, v } = this.angles();
     let hh = h;
     let vv = v;
     const vf = this.psv.state.vFov;

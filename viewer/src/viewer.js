@@ -64,7 +64,7 @@ export class SpheonViewer {
     this.box = box;
     this.psv = new Renderer({
       container: pano,
-      adapter: [SpheonAdapter, { onSharp: () => this.onSharp(), onPreview: () => this.onPreview() }],
+      adapter: [SpheonAdapter, { onSharp: () => this.onSharp(), onPreview: () => this.onPreview(), onExtent: () => this.view.sizeChanged() }],
       plugins: [[MarkersPlugin, { clickEventOnMarker: false, defaultHoverScale: false }]],
       navbar: false,
       loadingTxt: ' ',
