@@ -1,0 +1,62 @@
+#include "orbisto/editors/framework/picklists.h"
+
+#include "orbisto/core/project/layout.h"
+#include "orbisto/core/project/projectpaths.h"
+#include "orbisto/core/project/resourcelists.h"
+#include "orbisto/core/xml/xmldocument.h"
+#include "orbisto/core/xml/xmlnodes.h"
+#include "orbisto/editors/framework/propertydef.h"
+
+#include <QFontDatabase>
+
+namespace {
+
+constexpr char kSkinXml[] = "skin/skin.xml";
+
+QStringList elementNames(const QString& projectDir, const char* relPath, std::string_view element)
+{
+    XmlDocument doc;
+    if (!doc.load(resolveProjectPath(projectDir, QString::fromLatin1(relPath)), nullptr)) return {};
+    QStringList names;
+    for (const pugi::xml_node n : xmlChildren(doc.root(), element)) names.append(xmlAttr(n, "name"));
+    return names;
+}
+
+}  // namespace
+
+QStringList ProjectPickLists::pickList(PickList list) const
+{
+    switch (list) {
+        case PickList::Pictures: return listResourceFiles(projectDir_, ResourceList::Pictures);
+        case PickList::PlaneMaps: return listResourceFiles(projectDir_, ResourceList::PlaneMaps);
+        case PickList::HotspotImages: return listResourceFiles(projectDir_, ResourceList::HotspotImages);
+        case PickList::Sounds: return listResourceFiles(projectDir_, ResourceList::Sounds);
+        case PickList::Videos: return listResourceFiles(projectDir_, ResourceList::Videos);
+        case PickList::SkinPictures: return listResourceFiles(projectDir_, ResourceList::SkinImages);
+        case PickList::SharedActions: return elementNames(projectDir_, layout::kPublicResourceXml, "action");
+        case PickList::SkinActions: return elementNames(projectDir_, kSkinXml, "action");
+        case PickList::SharedStyles: return elementNames(projectDir_, layout::kPublicResourceXml, "style");
+        case PickList::SkinStyles: return elementNames(projectDir_, kSkinXml, "style");
+        case PickList::LensFlareSets: return elementNames(projectDir_, layout::kPublicResourceXml, "lensflareset");
+        case PickList::Fonts: return QFontDatabase::families();
+    }
+    return {};
+}
+
+QStringList editorItems(const EditorChoice& choice, const QString& options, const QString& currentValue,
+                        const TPickListSource* source)
+{
+    QStringList items;
+    if (choice.currentValueItem) items.append(currentValue);
+    if (choice.optionItems) items += optionItems(options);
+    if (!source) return items;
+    for (const PickList list : choice.lists) {
+        const QStringList names = source->pickList(list);
+        if (list == PickList::SharedActions || list == PickList::SkinActions) {
+            for (const QString& name : names) items.append(actionItem(name));
+        } else {
+            items += names;
+        }
+    }
+    return items;
+}
