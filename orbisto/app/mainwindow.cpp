@@ -3,6 +3,7 @@
 #include "orbisto/app/busyticker.h"
 #include "orbisto/app/icons.h"
 #include "orbisto/app/projectpage.h"
+#include "orbisto/app/properties/propertytree.h"
 #include "orbisto/app/scenepage.h"
 #include "orbisto/app/tipwindow.h"
 #include "orbisto/app/workspaceview.h"
@@ -59,6 +60,9 @@ TFormMain::TFormMain(const QString& appDir, Prompts prompts, QWidget* parent)
     split->setChildrenCollapsible(false);
     setCentralWidget(split);
     createStatusBar();
+    registerPropertyTree(emTourProperty, projectPage_->tourTree());
+    registerPropertyTree(emSceneProperty, scenePage_->scenePropertyTree());
+    registerPropertyTree(emResourceProperty, projectPage_->resourceTree());
 
     ViewInfoMemo(false);
     projectPage_->showNoProject(true);
@@ -223,6 +227,28 @@ void TFormMain::registerEditorTree(int message, QAbstractItemView* tree)
     editorTrees_.insert(message, tree);
 }
 
+void TFormMain::registerPropertyTree(int message, TPropertyTree* tree)
+{
+    registerEditorTree(message, tree);
+    tree->setStartPoster([this, message](const QModelIndex& node) { postEditorStart(message, node); });
+    tree->setPrompts(prompts_);
+    tree->propertyModel()->setEngName(state_.settings.engName);
+}
+
+void TFormMain::setPrompts(Prompts prompts)
+{
+    prompts_ = std::move(prompts);
+    for (const QPointer<QAbstractItemView>& view : std::as_const(editorTrees_))
+        if (auto* tree = qobject_cast<TPropertyTree*>(view.data())) tree->setPrompts(prompts_);
+}
+
+void TFormMain::applyEditorSettings()
+{
+    for (const QPointer<QAbstractItemView>& view : std::as_const(editorTrees_))
+        if (auto* tree = qobject_cast<TPropertyTree*>(view.data()))
+            tree->propertyModel()->setEngName(state_.settings.engName);
+}
+
 void TFormMain::postEditorStart(int message, const QModelIndex& node)
 {
     const QPersistentModelIndex target(node);
@@ -234,6 +260,10 @@ void TFormMain::editorStart(int message, const QPersistentModelIndex& node)
 {
     QAbstractItemView* tree = editorTrees_.value(message);
     if (!tree || !node.isValid() || node.model() != tree->model()) return;
+    if (auto* propertyTree = qobject_cast<TPropertyTree*>(tree)) {
+        propertyTree->startEdit(node);
+        return;
+    }
     const QModelIndex cell = node.sibling(node.row(), 1);
     if (!cell.isValid()) return;
     tree->setCurrentIndex(cell);

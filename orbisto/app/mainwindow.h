@@ -24,6 +24,7 @@ class QTabWidget;
 class QToolBar;
 class QTreeView;
 class ScenePage;
+class TPropertyTree;
 class WorkspaceViewModel;
 struct Tdirdata;
 
@@ -47,7 +48,8 @@ public:
     QTreeView* workspaceTree() const { return vstWorkspace_; }
     // A command by its name ("ac_NewDir", "ac_tilemill", ...); null when there is none.
     QAction* command(const QString& name) const;
-    void setPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
+    // Also the boxes of the property trees.
+    void setPrompts(Prompts prompts);
     // What the preview page answers for ide.loadstate; "Loading" blocks opening nodes.
     void setLoadStateProbe(std::function<QString()> probe) { loadState_ = std::move(probe); }
 
@@ -67,6 +69,9 @@ public:
 
     // The property tree that handles an editor start message.
     void registerEditorTree(int message, QAbstractItemView* tree);
+    // The same for a property tree, which then also posts its auto-edit through that message, asks
+    // through the window's boxes and follows the "EngName" setting.
+    void registerPropertyTree(int message, TPropertyTree* tree);
     // Starts editing column 1 of node in the message's tree once control is back in the event loop.
     void postEditorStart(int message, const QModelIndex& node);
 
@@ -126,6 +131,7 @@ private:
     void removeFocusedNode(const QModelIndex& index);
     void renameFolderNode(const QModelIndex& index);
     void editorStart(int message, const QPersistentModelIndex& node);
+    void applyEditorSettings();
 
     AppState state_;
     Prompts prompts_;

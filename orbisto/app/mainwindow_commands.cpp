@@ -269,6 +269,7 @@ void TFormMain::miSettingsClick()
         return;
     }
     state_.settings = s;
+    applyEditorSettings();
 }
 
 void TFormMain::miAboutClick()

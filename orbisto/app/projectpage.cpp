@@ -1,6 +1,8 @@
 #include "orbisto/app/projectpage.h"
 
 #include "orbisto/app/icons.h"
+#include "orbisto/app/properties/editlinks.h"
+#include "orbisto/app/properties/propertytree.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -12,9 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QTabWidget>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,16 +63,22 @@ QLabel* valueLabel(const char* name)
     return l;
 }
 
-QTreeView* propertyTree(const char* name)
+// The project's summary as read-only rows of the tour tree, until the tour editor fills it.
+std::unique_ptr<TPropertyNodes> summaryRows(const ProjectSummary& s)
 {
-    auto* tree = new QTreeView;
-    tree->setObjectName(QLatin1String(name));
-    auto* model = new QStandardItemModel(0, 2, tree);
-    model->setHorizontalHeaderLabels({QStringLiteral("属性"), QStringLiteral("值")});
-    tree->setModel(model);
-    tree->header()->setSectionResizeMode(QHeaderView::Stretch);
-    tree->setEnabled(false);
-    return tree;
+    auto nodes = std::make_unique<TPropertyNodes>();
+    TTourPropertyData group;
+    group.Caption = group.Name = QStringLiteral("项目信息");
+    TPropertyNode* top = nodes->root().append(group);
+    const std::pair<const char*, QString> rows[] = {
+        {"项目名称", s.name}, {"创建日期", s.dateTime}, {"文件大小", s.sizeText}, {"场景总数", s.sceneCountText}};
+    for (const auto& [caption, value] : rows) {
+        TTourPropertyData row;
+        row.Caption = row.Name = QString::fromUtf8(caption);
+        row.Value = value;
+        top->append(row);
+    }
+    return nodes;
 }
 
 }  // namespace
@@ -166,8 +172,12 @@ QWidget* ProjectPage::createTourTabs()
 {
     tourTabs_ = new QTabWidget;
     tourTabs_->setObjectName(QStringLiteral("pcTourProperty"));
-    tourTree_ = propertyTree("vstTourEditor");
-    resourceTree_ = propertyTree("vstResourceEditor");
+    tourTree_ = new TPropertyTree;
+    tourTree_->setObjectName(QStringLiteral("vstTourEditor"));
+    resourceTree_ = new TPropertyTree;
+    resourceTree_->setObjectName(QStringLiteral("vstResourceEditor"));
+    resourceTree_->setEditLink(new TResourceEditLink(resourceTree_));
+    resourceTree_->setEnabled(false);  // the shared resources editor fills it
     tourTabs_->addTab(tourTree_, QStringLiteral("常规"));
     tourTabs_->addTab(resourceTree_, QStringLiteral("资源"));
     return tourTabs_;
@@ -189,6 +199,12 @@ void ProjectPage::setSummary(const ProjectSummary& s)
     date_->setText(s.dateTime);
     size_->setText(s.sizeText);
     count_->setText(s.sceneCountText);
+    if (s.name.isEmpty() && s.dateTime.isEmpty() && s.sizeText.isEmpty() && s.sceneCountText.isEmpty()) {
+        tourTree_->propertyModel()->clear();
+    } else {
+        tourTree_->propertyModel()->reset(summaryRows(s));
+        tourTree_->expandAll();
+    }
     const QPixmap picture(s.coverPath);
     cover_->setPixmap(picture.isNull() ? QPixmap()
                                        : picture.scaled(cover_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -10,7 +10,7 @@
 class QLabel;
 class QStackedWidget;
 class QTabWidget;
-class QTreeView;
+class TPropertyTree;
 
 class ProjectPage : public QWidget {
     Q_OBJECT
@@ -24,8 +24,8 @@ public:
     void setProjectName(const QString& name);
     void clearSummary();
     // The tour property tree ("常规") and the shared resource tree ("资源").
-    QTreeView* tourTree() const { return tourTree_; }
-    QTreeView* resourceTree() const { return resourceTree_; }
+    TPropertyTree* tourTree() const { return tourTree_; }
+    TPropertyTree* resourceTree() const { return resourceTree_; }
 
 private:
     QWidget* createSummary();
@@ -40,6 +40,6 @@ private:
     QLabel* size_ = nullptr;
     QLabel* count_ = nullptr;
     QTabWidget* tourTabs_ = nullptr;
-    QTreeView* tourTree_ = nullptr;
-    QTreeView* resourceTree_ = nullptr;
+    TPropertyTree* tourTree_ = nullptr;
+    TPropertyTree* resourceTree_ = nullptr;
 };

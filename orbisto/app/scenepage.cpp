@@ -1,10 +1,11 @@
 #include "orbisto/app/scenepage.h"
 
+#include "orbisto/app/properties/editlinks.h"
+#include "orbisto/app/properties/propertytree.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QSplitter>
-#include <QStandardItemModel>
-#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -64,7 +65,7 @@ ScenePage::ScenePage(QWidget* parent)
     : QWidget(parent),
       sceneList_(new SceneList(this)),
       contentList_(new QTreeWidget(this)),
-      propertyTree_(new QTreeView(this))
+      propertyTree_(new TPropertyTree(this))
 {
     sceneList_->setObjectName(QStringLiteral("vstScene"));
     contentList_->setObjectName(QStringLiteral("vstContent"));
@@ -75,10 +76,7 @@ ScenePage::ScenePage(QWidget* parent)
                {125, 160, 80, 80, 107});
     setColumns(contentList_, {QStringLiteral("名称"), QStringLiteral("缩络图"), QStringLiteral("描述")},
                {110, 160, 260});
-    auto* properties = new QStandardItemModel(0, 2, propertyTree_);
-    properties->setHorizontalHeaderLabels({QStringLiteral("属性"), QStringLiteral("值")});
-    propertyTree_->setModel(properties);
-    propertyTree_->header()->setSectionResizeMode(QHeaderView::Stretch);
+    propertyTree_->setEditLink(new TScenePropertyEditLink(propertyTree_));
     propertyTree_->setEnabled(false);  // the scene editor fills it
     contentList_->hide();
 

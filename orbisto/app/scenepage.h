@@ -6,9 +6,9 @@
 
 #include <QWidget>
 
-class QTreeView;
 class QTreeWidget;
 class SceneList;
+class TPropertyTree;
 
 class ScenePage : public QWidget {
     Q_OBJECT
@@ -24,10 +24,10 @@ public:
     void clearContentList();
     QTreeWidget* sceneList() const;
     QTreeWidget* contentList() const { return contentList_; }
-    QTreeView* scenePropertyTree() const { return propertyTree_; }
+    TPropertyTree* scenePropertyTree() const { return propertyTree_; }
 
 private:
     SceneList* sceneList_;
     QTreeWidget* contentList_;
-    QTreeView* propertyTree_;
+    TPropertyTree* propertyTree_;
 };

@@ -1,0 +1,96 @@
+#include "orbisto/app/properties/propertytree.h"
+
+#include "orbisto/app/properties/editlinks.h"
+
+#include <QHeaderView>
+
+TPropertyTree::TPropertyTree(QWidget* parent)
+    : QTreeView(parent), model_(new TPropertyTreeModel(this)), prompts_(standardPrompts())
+{
+    setModel(model_);
+    setEditLink(new TTourPropertyEditLink(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setAlternatingRowColors(true);
+    header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    header()->setStretchLastSection(true);
+    header()->resizeSection(0, 170);
+
+    // While the tree is rebuilt the current row moves on its own: that starts no edit.
+    const auto busy = [this] { updating_ = true; };
+    const auto idle = [this] { updating_ = false; };
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, busy);
+    connect(model_, &QAbstractItemModel::modelReset, this, idle);
+    connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, busy);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, idle);
+    connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this, busy);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, idle);
+
+    post_ = [this](const QModelIndex& node) {
+        const QPersistentModelIndex target(node);
+        QMetaObject::invokeMethod(
+            this,
+            [this, target] {
+                if (target.isValid()) startEdit(target);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+TPropertyTree::~TPropertyTree() = default;
+
+void TPropertyTree::setEditLink(TTourPropertyEditLink* link)
+{
+    if (link == link_) return;
+    TTourPropertyEditLink* old = link_;
+    link_ = link;
+    setItemDelegate(link);
+    delete old;
+}
+
+void TPropertyTree::setPicker(Picker picker, TPickerEntry entry)
+{
+    if (entry)
+        pickers_.insert(int(picker), std::move(entry));
+    else
+        pickers_.remove(int(picker));
+}
+
+bool TPropertyTree::startEdit(const QModelIndex& node)
+{
+    const QModelIndex cell = node.siblingAtColumn(1);
+    if (!cell.isValid() || cell.model() != model_) return false;
+    setCurrentIndex(cell);
+    // Rows without an editor stay read-only without a word (edit() would warn).
+    if (!(model_->flags(cell) & Qt::ItemIsEditable)) return false;
+    if (link_ && link_->editorFor(*model_->node(cell)).widget == EditorWidget::None) return false;
+    edit(cell);
+    return activeEditor() != nullptr;
+}
+
+void TPropertyTree::endEdit()
+{
+    if (QWidget* editor = activeEditor()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+QWidget* TPropertyTree::activeEditor() const
+{
+    return state() == QAbstractItemView::EditingState && link_ ? link_->activeEditor() : nullptr;
+}
+
+void TPropertyTree::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeView::currentChanged(current, previous);  // commits and closes the previous row's editor
+    if (updating_ || !current.isValid()) return;
+    const TPropertyNode* node = model_->node(current);
+    if (node->isTopLevel()) return;
+    // Moving between the columns of one row is no new selection.
+    if (previous.isValid() && previous.model() == model_ && model_->node(previous) == node) return;
+    post_(current.siblingAtColumn(0));
+}
