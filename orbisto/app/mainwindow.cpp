@@ -134,6 +134,8 @@ QWidget* TFormMain::createPages()
     pcMain_->addTab(skin, QStringLiteral("皮肤"));
     pcMain_->addTab(preview, QStringLiteral("预览"));
     connect(pcMain_, &QTabWidget::currentChanged, this, &TFormMain::pcMainChange);
+    connect(projectPage_, &ProjectPage::choosePublishFolderClicked, this, &TFormMain::btnSelectPathClick);
+    connect(projectPage_, &ProjectPage::publishClicked, this, &TFormMain::btnBuild2LocalClick);
 
     memoInfo_ = new QPlainTextEdit;
     memoInfo_->setObjectName(QStringLiteral("memoInfo"));

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "orbisto/app/prompts.h"
+#include "orbisto/core/assembly/panoitem.h"
+#include "orbisto/core/project/foldercopy.h"
 #include "orbisto/core/shell/appstate.h"
 #include "orbisto/core/shell/projectopen.h"
 
@@ -87,6 +89,12 @@ public:
     void miSettingsClick();
     void miAboutClick();
 
+    // Publishing and export (the "项目" tab's publishing box and the lists' export commands).
+    void btnSelectPathClick();
+    void btnBuild2LocalClick();
+    // Exports item of the open project into a folder the user chooses; cancel ends it.
+    void exportItem(const PanoItem& item);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -121,6 +129,11 @@ private:
     void clearProjectViews();
     void pcMainChange(int index);
 
+    // Gauge, ">>Copying：" status text and a responsive window during a copy.
+    CopyProgressFn copyProgress();
+    // Tells the user which links a copy left out.
+    void reportSkipped(const QStringList& skipped);
+
     const Tdirdata* focusedNode() const;
     QModelIndex focusedIndex() const;
     // Where a new folder or project node goes: the focused node, or for a project or its scenes
@@ -138,6 +151,7 @@ private:
     std::function<QString()> loadState_;
     TipBook tips_;
     QString desktopFolder_;
+    QString exportFolder_;  // where the last export went, offered again
     QStringList drives_;
     int busyDepth_ = 0;
     bool treeBuilt_ = false;

@@ -231,14 +231,7 @@ void TFormMain::ac_PasteDirExecute()
     PasteStatus status;
     {
         BusyCursor busy(this);
-        status = pasteFolder(
-            state_.copiedPath, node->FullPath,
-            [this](const CopyProgress& p) {
-                gauge_->setValue(percentOf(p.filesDone, p.filesTotal));
-                if (!p.target.isEmpty()) setStatusText(QStringLiteral(">>Copying：") + p.target);
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            },
-            &message);
+        status = pasteFolder(state_.copiedPath, node->FullPath, copyProgress(), &message);
     }
     setIdleStatus();
     if (status == PasteStatus::Exists) {

@@ -156,16 +156,32 @@ QWidget* ProjectPage::createPublishBox()
 {
     auto* box = new QGroupBox(QStringLiteral("发布到本地"));
     auto* choose = new QPushButton(QStringLiteral("选择目标路径"));
-    auto* target = new QLineEdit;
+    choose->setObjectName(QStringLiteral("btnSelectPath"));
+    publishFolder_ = new QLineEdit;
+    publishFolder_->setObjectName(QStringLiteral("edtBuildPath"));
+    publishFolder_->setReadOnly(true);
+    publishFolder_->setPlaceholderText(QStringLiteral("请先选择目标路径"));
     auto* publish = new QPushButton(QStringLiteral("发布"));
-    target->setReadOnly(true);
-    for (QWidget* w : {static_cast<QWidget*>(choose), static_cast<QWidget*>(target), static_cast<QWidget*>(publish)})
-        w->setEnabled(false);  // publishing arrives with its own part
+    publish->setObjectName(QStringLiteral("btnBuild2Local"));
+    connect(choose, &QPushButton::clicked, this, &ProjectPage::choosePublishFolderClicked);
+    connect(publish, &QPushButton::clicked, this, &ProjectPage::publishClicked);
     auto* layout = new QGridLayout(box);
     layout->addWidget(choose, 0, 0);
     layout->addWidget(publish, 0, 1);
-    layout->addWidget(target, 1, 0, 1, 2);
+    layout->addWidget(publishFolder_, 1, 0, 1, 2);
     return box;
+}
+
+QString ProjectPage::publishFolder() const
+{
+    return publishFolder_->text();
+}
+
+void ProjectPage::setPublishFolder(const QString& folder)
+{
+    publishFolder_->setText(folder);
+    publishFolder_->setToolTip(folder);
+    publishFolder_->setCursorPosition(0);
 }
 
 QWidget* ProjectPage::createTourTabs()

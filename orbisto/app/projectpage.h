@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QStackedWidget;
 class QTabWidget;
 class TPropertyTree;
@@ -26,6 +27,13 @@ public:
     // The tour property tree ("常规") and the shared resource tree ("资源").
     TPropertyTree* tourTree() const { return tourTree_; }
     TPropertyTree* resourceTree() const { return resourceTree_; }
+    // The publishing box: the chosen base folder, kept for the rest of the run.
+    QString publishFolder() const;
+    void setPublishFolder(const QString& folder);
+
+signals:
+    void choosePublishFolderClicked();  // "选择目标路径"
+    void publishClicked();              // "发布"
 
 private:
     QWidget* createSummary();
@@ -39,6 +47,7 @@ private:
     QLabel* date_ = nullptr;
     QLabel* size_ = nullptr;
     QLabel* count_ = nullptr;
+    QLineEdit* publishFolder_ = nullptr;
     QTabWidget* tourTabs_ = nullptr;
     TPropertyTree* tourTree_ = nullptr;
     TPropertyTree* resourceTree_ = nullptr;

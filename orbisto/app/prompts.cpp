@@ -1,5 +1,6 @@
 #include "orbisto/app/prompts.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -21,6 +22,12 @@ Prompts standardPrompts()
     };
     p.errorReport = [](QWidget* parent, const QString& text) {
         QMessageBox::critical(parent, QStringLiteral("错误"), text);
+    };
+    p.chooseFolder = [](QWidget* parent, const QString& title, QString* folder) {
+        const QString chosen = QFileDialog::getExistingDirectory(parent, title, *folder);
+        if (chosen.isEmpty()) return false;
+        *folder = chosen;
+        return true;
     };
     return p;
 }

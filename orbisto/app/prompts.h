@@ -16,6 +16,9 @@ struct Prompts {
     std::function<void(QWidget* parent, const QString& text)> inform;
     // The report of an error that ended a command (a broken file, a failed write).
     std::function<void(QWidget* parent, const QString& text)> errorReport;
+    // A folder chooser; false when cancelled. folder holds the start folder on entry and the choice
+    // on exit.
+    std::function<bool(QWidget* parent, const QString& title, QString* folder)> chooseFolder;
 };
 
 Prompts standardPrompts();

@@ -50,6 +50,7 @@ void layOutAppFolder(const QString& target)
         const QString file = it.next();
         const QString rel = file.mid(source.size());
         const bool wanted = rel.startsWith(QStringLiteral("Command/xml/")) ||
+                            rel.startsWith(QStringLiteral("Command/html/")) ||
                             rel == QStringLiteral("Command/PrjFiles.orb") || rel.startsWith(QStringLiteral("tips/")) ||
                             (!rel.contains(QLatin1Char('/')) && rel.endsWith(QStringLiteral(".bmp")));
         if (!wanted) continue;
@@ -100,6 +101,17 @@ TFormMain& GuiTest::window()
     };
     p.inform = [this](QWidget*, const QString& text) { informed.append(text); };
     p.errorReport = [this](QWidget*, const QString& text) { reported.append(text); };
+    p.chooseFolder = [this](QWidget*, const QString& title, QString* folder) {
+        asked.append(title + QLatin1Char('|') + *folder);
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected folder chooser " << ss(title);
+            return false;
+        }
+        const std::optional<QString> a = answers.front();
+        answers.pop_front();
+        if (a) *folder = *a;
+        return a.has_value();
+    };
     window_ = std::make_unique<TFormMain>(appDir, p);
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

@@ -62,12 +62,12 @@ protected:
 
     TempDir dir;
     QString appDir;                              // with trailing "/"
-    std::deque<std::optional<QString>> answers;  // input boxes in turn; nullopt cancels
+    std::deque<std::optional<QString>> answers;  // input boxes and folder choosers in turn; nullopt cancels
     std::deque<bool> confirmations;              // OK / Cancel in turn
-    QStringList asked;                           // "title|label|default" of every input box
-    QStringList confirmed;                       // "title|text" of every confirmation
-    QStringList informed;                        // user messages
-    QStringList reported;                        // error reports
+    QStringList asked;      // "title|label|default" of every input box, "title|start folder" of choosers
+    QStringList confirmed;  // "title|text" of every confirmation
+    QStringList informed;   // user messages
+    QStringList reported;   // error reports
 
 private:
     std::unique_ptr<TFormMain> window_;

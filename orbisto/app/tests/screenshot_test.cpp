@@ -4,6 +4,7 @@
 #include "orbisto/core/project/sceneops.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTreeView>
@@ -44,6 +45,14 @@ TEST_F(Screenshot, MainWindowWithAProjectOpen)
     for (int y = 0; y < shot.height(); y += 7)
         for (int x = 0; x < shot.width(); x += 7) colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 50);
+
+    // The smallest window the layout is made for, with a publishing folder chosen.
+    answers = {qs(dir / "发布/网站")};
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnSelectPath")), Qt::LeftButton);
+    w.resize(800, 600);
+    QTest::qWait(100);
+    ASSERT_TRUE(w.grab().save(out + QStringLiteral("/orbisto_project_800x600.png")));
+    w.resize(1024, 768);
 
     // The scene page of the empty first group, with its hint picture.
     select(model().index(0, 0, model().index(0, 0, project)));
