@@ -20,15 +20,15 @@ const char kChooseFolderTitle[] = "请指定文件夹";
 
 CopyProgressFn TFormMain::copyProgress()
 {
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    return [this, clock](const CopyProgress& p) {
+    auto shown = std::make_shared<QElapsedTimer>();
+    return [this, shown](const CopyProgress& p) {
+        // Thousands of small tiles: the gauge and the file name are brought up to date at a steady
+        // pace, whenever the window repaints, rather than for files nobody would see (the gauge
+        // repaints at once on each change, which would cost more than copying).
+        if (shown->isValid() && shown->elapsed() < 30 && p.filesDone != p.filesTotal) return;
+        shown->start();
         gauge_->setValue(percentOf(p.filesDone, p.filesTotal));
         if (!p.target.isEmpty()) setStatusText(QStringLiteral(">>Copying：") + p.target);
-        // Thousands of small tiles: repaint at a steady pace rather than once per file, which
-        // would cost more than copying them.
-        if (clock->elapsed() < 30 && p.filesDone != p.filesTotal) return;
-        clock->restart();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
 }

@@ -44,7 +44,9 @@ TEST_F(GuiTest, PublishBoxChoosesAFolderAndPublishesOnce)
     EXPECT_EQ(read_file(dir / "site/西湖/files/many/b.jpg"), "b");
     EXPECT_TRUE(file_exists(dir / "site/西湖/tour.xml"));
     EXPECT_FALSE(file_exists(dir / "site/西湖/project.xml"));
-    EXPECT_GT(moved.count(), 2);
+    // The gauge went up to the end of the copy and back to 0 for the idle state.
+    ASSERT_GE(moved.count(), 2);
+    EXPECT_EQ(moved.at(moved.count() - 2).at(0).toInt(), 100);
     EXPECT_EQ(gauge->value(), 0);
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), QStringLiteral("@") + project);
 
