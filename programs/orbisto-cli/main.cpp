@@ -42,7 +42,7 @@ const char kUsage[] =
     "      (project.xml, SkinView.html, SkinView.xml, scene.html, pano.xml, spheon.swf); prints the folder\n"
     "  export PROJECT ITEM TARGET_FOLDER\n"
     "      one item as a viewer folder TARGET_FOLDER/<item>/ with its own index.html; ITEM is\n"
-    "      GROUP/SCENE, object/NAME or gigaimage/NAME; prints the folder\n"
+    "      GROUP/SCENE (the scene's folder name), object/NAME or gigaimage/NAME; prints the folder\n"
     "  import PROJECT GROUP FILE...\n"
     "      each .jpg/.jpeg FILE as a sphere panorama scene of the group, converted to cube faces by\n"
     "      cubeshift; the six files front.jpg back.jpg left.jpg right.jpg up.jpg down.jpg make\n"
@@ -215,7 +215,8 @@ int exportCommand(const Args& args)
     if (args.positional.size() != 4) return usageError(QStringLiteral("export takes PROJECT, ITEM and TARGET_FOLDER"));
     QString project, error;
     PanoItem item;
-    if (!findProject(args, args.positional[1], &project, &error) || !parsePanoItem(args.positional[2], &item, &error))
+    if (!findProject(args, args.positional[1], &project, &error) || !parsePanoItem(args.positional[2], &item, &error) ||
+        (item.kind == cfScene && !findGroup(project, item.group, &item.group, &error)))
         return fail(error);
     ExportResult r;
     ProgressLine progress;

@@ -154,9 +154,13 @@ TEST(OrbistoCli, PublishAndExport)
     EXPECT_EQ(without_progress(r.out), dir / "single/S1/\n");
     EXPECT_TRUE(file_exists(dir / "single/S1/index.html"));
     EXPECT_TRUE(file_exists(dir / "single/S1/cube/cube_f.jpg"));
+    r = run_process(cli(), {"export", project, "默认分组/S1", dir / "by-caption"});
+    EXPECT_EQ(without_progress(r.out), dir / "by-caption/S1/\n");
 
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"export", project, "S1", dir / "x"}, {"export", project, group + "/S404", dir / "x"}}) {
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{"export", project, "S1", dir / "x"},
+                                               {"export", project, group + "/S404", dir / "x"},
+                                               {"export", project, "G404/S1", dir / "x"}}) {
         r = run_process(cli(), bad);
         EXPECT_EQ(r.exit_code, 1) << bad[2];
         EXPECT_EQ(r.out.rfind("orbisto-cli: ", 0), 0u) << r.out;
