@@ -30,3 +30,4 @@ int importCommand(const Args& args);
 int importContentCommand(const Args& args, bool giga);
 int importResourceCommand(const Args& args);
 int multiresCommand(const Args& args);
+int serveCommand(const Args& args);

@@ -58,6 +58,10 @@ const char kUsage[] =
     "  multires PROJECT GROUP [SCENE...]\n"
     "      cut multi-resolution tiles of the scenes (all of the group's by default) with tilemill\n"
     "      and put them into each scene.xml\n"
+    "  serve PROJECT [--port N]\n"
+    "      serve the project over HTTP on every local address until Ctrl+C or SIGTERM, for\n"
+    "      phones and tablets on the network; N defaults to [WebServer] Port of <app>/Config.ini\n"
+    "      (81), 0 picks a free port; prints the addresses (and a QR code on a terminal)\n"
     "  help\n"
     "      show this text\n";
 
@@ -70,7 +74,7 @@ QString programFolder()
 
 bool parseArgs(int argc, char** argv, Args* args, QString* error)
 {
-    static const QStringList valued = {"--app", "--parent", "--web-map", "--web-map-key"};
+    static const QStringList valued = {"--app", "--parent", "--web-map", "--web-map-key", "--port"};
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (!a.startsWith(QStringLiteral("--"))) {
@@ -314,5 +318,6 @@ int main(int argc, char** argv)
     if (command == QStringLiteral("import-giga")) return importContentCommand(args, true);
     if (command == QStringLiteral("import-resource")) return importResourceCommand(args);
     if (command == QStringLiteral("multires")) return multiresCommand(args);
+    if (command == QStringLiteral("serve")) return serveCommand(args);
     return usageError(QStringLiteral("unknown command \"%1\"").arg(command));
 }

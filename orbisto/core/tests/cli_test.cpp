@@ -1,8 +1,13 @@
 // orbisto-cli as a process: output, messages and exit codes.
 #include "testsupport/testsupport.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QImage>
+#include <QProcess>
 #include <QString>
 #include <filesystem>
 #include <regex>
@@ -49,7 +54,80 @@ void makePanorama(const std::string& path)
     ASSERT_TRUE(image.save(QString::fromStdString(path), "JPEG"));
 }
 
+// A socket listening on a free port of every address; the port through port.
+int listeningSocket(int* port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    socklen_t length = sizeof a;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 1) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+        return -1;
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+// GET target from 127.0.0.1:port; the whole answer as sent.
+std::string httpGet(int port, const std::string& target)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string raw;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        const std::string req = "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+        send(fd, req.data(), req.size(), 0);
+        char buf[4096];
+        ssize_t n;
+        while ((n = recv(fd, buf, sizeof buf, 0)) > 0) raw.append(buf, size_t(n));
+    }
+    close(fd);
+    return raw;
+}
+
 }  // namespace
+
+TEST(OrbistoCli, ServeAnswersUntilTerminated)
+{
+    TempDir dir;
+    ASSERT_EQ(run_process(cli(), {"create-project", "p", "--parent", dir.path()}).exit_code, 0);
+    const std::string project = dir / "p/";
+    QProcess serve;
+    serve.setProcessChannelMode(QProcess::MergedChannels);
+    serve.start(QString::fromStdString(cli()), {"serve", QString::fromStdString(project), "--port", "0"});
+    ASSERT_TRUE(serve.waitForReadyRead(10000));
+    while (!serve.canReadLine() && serve.waitForReadyRead(2000)) {
+    }
+    const std::string first = serve.readLine().toStdString();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(first, m, std::regex("serving (.*) on port (\\d+)\n"))) << first;
+    EXPECT_EQ(m[1].str(), project);
+    const int port = std::stoi(m[2].str());
+    const std::string answer = httpGet(port, "/");
+    EXPECT_EQ(answer.substr(0, 15), "HTTP/1.1 200 OK");
+    EXPECT_NE(answer.find(read_file(project + "index.html")), std::string::npos);
+
+    serve.terminate();
+    ASSERT_TRUE(serve.waitForFinished(10000));
+    EXPECT_EQ(serve.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(serve.exitCode(), 0);
+    const std::string rest = serve.readAll().toStdString();
+    EXPECT_NE(rest.find("press Ctrl+C to stop\n"), std::string::npos) << rest;
+    EXPECT_EQ(rest.substr(rest.size() - 8), "stopped\n");
+
+    // A port that is taken: the message names it and the setting, exit code 1.
+    int taken = 0;
+    const int blocker = listeningSocket(&taken);
+    ASSERT_GE(blocker, 0);
+    const ProcessResult r = run_process(cli(), {"serve", project, "--port", std::to_string(taken)});
+    close(blocker);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "orbisto-cli: cannot listen on port " + std::to_string(taken) +
+                         ": Address already in use (choose another with --port or [WebServer] Port in Config.ini)\n");
+}
 
 TEST(OrbistoCli, ProjectGroupsScenesAndLists)
 {
@@ -103,6 +181,9 @@ TEST(OrbistoCli, ErrorsExitWithOne)
         {{}, "orbisto-cli: no command given"},
         {{"frobnicate"}, "orbisto-cli: unknown command \"frobnicate\""},
         {{"groups"}, "orbisto-cli: groups takes one PROJECT"},
+        {{"serve", dir / "p", "--port", "70000"}, "orbisto-cli: --port takes a number from 0 to 65535"},
+        {{"serve", dir / "plain"},
+         "orbisto-cli: \"" + dir / "plain" + "\" is not a project folder (it has no tour.xml)"},
         {{"--parent"}, "orbisto-cli: the option --parent needs a value"},
         {{"--force", "groups"}, "orbisto-cli: unknown option --force"},
         {{"groups", dir / "plain"},
