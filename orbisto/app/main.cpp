@@ -1,6 +1,7 @@
 // orbisto: the desktop authoring application. The application folder is the program's own folder.
 #include "orbisto/app/mainwindow.h"
 #include "orbisto/app/style.h"
+#include "orbisto/app/translations.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orbisto"));
     applyApplicationStyle(app);
+    installChineseTranslations(app);
     TFormMain window(QCoreApplication::applicationDirPath());
     window.show();
     return app.exec();

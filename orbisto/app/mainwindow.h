@@ -28,6 +28,7 @@ class QTreeView;
 class ScenePage;
 class TPropertyTree;
 class WorkspaceViewModel;
+struct CreateResult;
 struct Tdirdata;
 
 // Posted by the property editors so that editing column 1 of a node starts after their selection
@@ -141,6 +142,8 @@ private:
     QModelIndex newEntryParentNode(const QModelIndex& focused) const;
     QModelIndex scenesNodeOf(const QModelIndex& focused) const;
     void addFolderNode(const QModelIndex& focused, const QString& folder);
+    // True when the folder, project or group was made; otherwise says why and returns false.
+    bool reportUnlessCreated(const CreateResult& result, const QString& name);
     void removeFocusedNode(const QModelIndex& index);
     void renameFolderNode(const QModelIndex& index);
     void editorStart(int message, const QPersistentModelIndex& node);

@@ -68,6 +68,13 @@ void TFormMain::addFolderNode(const QModelIndex& focused, const QString& folder)
     if (added.isValid()) vstWorkspace_->scrollTo(added);
 }
 
+bool TFormMain::reportUnlessCreated(const CreateResult& r, const QString& name)
+{
+    if (r.status == CreateStatus::Refused) prompts_.inform(this, newNameRefusalMessage(r.refusal, name));
+    if (r.status == CreateStatus::Failed) prompts_.errorReport(this, r.error);
+    return r.status == CreateStatus::Created;
+}
+
 void TFormMain::ac_NewDirExecute()
 {
     const QModelIndex focused = focusedIndex();
@@ -75,9 +82,9 @@ void TFormMain::ac_NewDirExecute()
     if (!node || !commandState(node->NodeType, false).newFolder) return;
     QString name;
     if (!prompts_.inputText(this, QStringLiteral("新建"), QStringLiteral("请输入名称"), &name)) return;
-    QString folder;
-    if (!makeNewFolder(newEntryParentFolder(*node), name.trimmed(), &folder)) return;
-    addFolderNode(focused, folder);
+    name = name.trimmed();
+    const CreateResult r = createFolder(newEntryParentFolder(*node), name);
+    if (reportUnlessCreated(r, name)) addFolderNode(focused, r.folder);
 }
 
 void TFormMain::ac_NewPrjExecute()
@@ -96,9 +103,8 @@ void TFormMain::ac_NewPrjExecute()
         progress.show();
         r = createProject(p, [&progress](const UnpackProgress& u) { progress.setProgress(u); });
     }
-    if (r.status == CreateStatus::Failed) prompts_.errorReport(this, r.error);
-    if (r.status == CreateStatus::Created) addFolderNode(focused, r.folder);
     setIdleStatus();
+    if (reportUnlessCreated(r, p.name)) addFolderNode(focused, r.folder);
 }
 
 void TFormMain::ac_NewGroupExecute()
@@ -110,8 +116,7 @@ void TFormMain::ac_NewGroupExecute()
     QString caption;
     if (!prompts_.inputText(this, QStringLiteral("新建"), QStringLiteral("请输入名称"), &caption)) return;
     const CreateResult r = createGroup(state_.appDir, projectDir, caption);
-    if (r.status == CreateStatus::Failed) prompts_.errorReport(this, r.error);
-    if (r.status != CreateStatus::Created) return;
+    if (!reportUnlessCreated(r, caption)) return;
     const QModelIndex scenes = scenesNodeOf(focused);
     if (!scenes.isValid()) return;
     model_->appendNode(scenes, groupNode(projectDir, r.folder, caption));

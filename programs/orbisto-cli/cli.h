@@ -7,7 +7,8 @@
 #include <map>
 
 struct Args {
-    QString app;  // the application folder, with "/"
+    bool help = false;  // --help, -help or -h anywhere an option may stand
+    QString app;        // the application folder, with "/"
     QStringList positional;
     std::map<QString, QString> options;  // --name value
 };

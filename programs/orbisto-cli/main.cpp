@@ -62,7 +62,7 @@ const char kUsage[] =
     "      serve the project over HTTP on every local address until Ctrl+C or SIGTERM, for\n"
     "      phones and tablets on the network; N defaults to [WebServer] Port of <app>/Config.ini\n"
     "      (81), 0 picks a free port; prints the addresses (and a QR code on a terminal)\n"
-    "  help\n"
+    "  help (also --help, -help, -h)\n"
     "      show this text\n";
 
 QString programFolder()
@@ -77,6 +77,10 @@ bool parseArgs(int argc, char** argv, Args* args, QString* error)
     static const QStringList valued = {"--app", "--parent", "--web-map", "--web-map-key", "--port"};
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QStringLiteral("--help") || a == QStringLiteral("-help") || a == QStringLiteral("-h")) {
+            args->help = true;
+            continue;
+        }
         if (!a.startsWith(QStringLiteral("--"))) {
             args->positional.append(a);
             continue;
@@ -94,6 +98,19 @@ bool parseArgs(int argc, char** argv, Args* args, QString* error)
     return true;
 }
 
+// The reason a create command did not make its folder.
+QString notCreatedMessage(const CreateResult& r, const QString& folder, const QString& name)
+{
+    switch (r.refusal) {
+        case NewNameCheck::Ok: break;
+        case NewNameCheck::Empty: return QStringLiteral("the name is empty");
+        case NewNameCheck::NotAllowed:
+            return QStringLiteral("\"%1\" cannot be a folder name (no \"/\" or \"\\\", not \".\" or \"..\")").arg(name);
+        case NewNameCheck::Taken: return QStringLiteral("\"%1%2\" exists already").arg(withTrailingSlash(folder), name);
+    }
+    return r.error;
+}
+
 int createProjectCommand(const Args& args)
 {
     if (args.positional.size() != 2) return usageError(QStringLiteral("create-project takes one NAME"));
@@ -109,7 +126,7 @@ int createProjectCommand(const Args& args)
     p.webMap = option(args, "--web-map", config.xWebMap);
     p.webMapKey = option(args, "--web-map-key", config.webMapKey);
     const CreateResult r = createProject(p);
-    if (r.status != CreateStatus::Created) return fail(r.error);
+    if (r.status != CreateStatus::Created) return fail(notCreatedMessage(r, p.parentDir, p.name));
     print(r.folder);
     return 0;
 }
@@ -120,6 +137,7 @@ int createGroupCommand(const Args& args)
     QString project, error;
     if (!findProject(args, args.positional[1], &project, &error)) return fail(error);
     const CreateResult r = createGroup(args.app, project, args.positional[2]);
+    if (r.status == CreateStatus::Refused) return fail(QStringLiteral("the group caption is empty"));
     if (r.status != CreateStatus::Created) return fail(r.error);
     print(r.folder);
     return 0;
@@ -298,14 +316,15 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     Args args;
     QString error;
-    if (!parseArgs(argc, argv, &args, &error)) return usageError(error);
-    if (args.positional.isEmpty()) return usageError(QStringLiteral("no command given"));
-    args.app = withTrailingSlash(QFileInfo(option(args, "--app", programFolder())).absoluteFilePath());
-    const QString command = args.positional[0];
-    if (command == QStringLiteral("help")) {
+    const bool parsed = parseArgs(argc, argv, &args, &error);
+    if (args.help || (parsed && args.positional.value(0) == QStringLiteral("help"))) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (!parsed) return usageError(error);
+    if (args.positional.isEmpty()) return usageError(QStringLiteral("no command given"));
+    args.app = withTrailingSlash(QFileInfo(option(args, "--app", programFolder())).absoluteFilePath());
+    const QString command = args.positional[0];
     if (command == QStringLiteral("create-project")) return createProjectCommand(args);
     if (command == QStringLiteral("create-group")) return createGroupCommand(args);
     if (command == QStringLiteral("groups")) return groupsCommand(args);

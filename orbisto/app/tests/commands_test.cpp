@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <filesystem>
 
 namespace {
 
@@ -182,6 +183,51 @@ TEST_F(GuiTest, FoldersAreMadeCopiedPastedAndOnlyEmptyOnesDeleted)
     run("ac_DelDir");
     EXPECT_FALSE(QFileInfo::exists(workspace() + QStringLiteral("素材/空")));
     EXPECT_FALSE(nodeNamed(QStringLiteral("空")).isValid());
+    EXPECT_TRUE(reported.isEmpty()) << ss(reported.join(QLatin1Char('\n')));
+}
+
+TEST_F(GuiTest, NewFolderProjectAndGroupSayWhyANameIsRefused)
+{
+    makeProject(QStringLiteral("trip"));
+    write_file(dir / "app/Projects/notes.txt", "x");
+    select(model().myPanoramasIndex());
+    const QString notAllowed = QStringLiteral(" 不可用：名称中不能有 / 或 \\，也不能是 . 或 ..！");
+    const struct {
+        const char* command;
+        const char* name;
+        QString message;
+    } cases[] = {
+        {"ac_NewDir", "trip", QStringLiteral("目标文件夹已存在 trip !")},
+        {"ac_NewDir", "TRIP", QStringLiteral("目标文件夹已存在 TRIP !")},
+        {"ac_NewDir", "notes.txt", QStringLiteral("目标文件夹已存在 notes.txt !")},
+        {"ac_NewDir", "a/b", QStringLiteral("名称 a/b") + notAllowed},
+        {"ac_NewDir", "  ", QStringLiteral("名称不能为空！")},
+        {"ac_NewPrj", "trip", QStringLiteral("目标文件夹已存在 trip !")},
+        {"ac_NewPrj", "..", QStringLiteral("名称 ..") + notAllowed},
+        {"ac_NewPrj", "", QStringLiteral("名称不能为空！")},
+    };
+    const auto before = std::distance(std::filesystem::directory_iterator(dir / "app/Projects"), {});
+    const int rows = model().rowCount(model().myPanoramasIndex());
+    for (const auto& c : cases) {
+        informed.clear();
+        answers = {QString::fromUtf8(c.name)};
+        run(c.command);
+        EXPECT_EQ(informed, QStringList{c.message}) << c.command << " " << c.name;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "app/Projects"), {}), before);
+    EXPECT_EQ(model().rowCount(model().myPanoramasIndex()), rows);
+
+    // A group needs a caption; the tree and TourGroups.xml stay as they were.
+    const QModelIndex project = nodeNamed(QStringLiteral("trip"));
+    expand(project);
+    const QModelIndex scenes = model().index(0, 0, project);
+    select(scenes);
+    informed.clear();
+    answers = {QStringLiteral(" ")};
+    run("ac_NewGroup");
+    EXPECT_EQ(informed, QStringList{QStringLiteral("名称不能为空！")});
+    EXPECT_EQ(model().rowCount(scenes), 1);
+    EXPECT_EQ(groupsOf(workspace() + QStringLiteral("trip/")).size(), 1);
     EXPECT_TRUE(reported.isEmpty()) << ss(reported.join(QLatin1Char('\n')));
 }
 

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTest>
@@ -214,4 +215,18 @@ TEST(StandardPrompts, InputBoxAndConfirmationAreRealDialogs)
     w.command(QStringLiteral("ac_DelDir"))->trigger();
     EXPECT_TRUE(QFileInfo(app + QStringLiteral("Projects/old/tour.xml")).isFile());
     w.close();
+}
+
+TEST(StandardTexts, DialogButtonsReadChinese)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("?"),
+                    QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    const struct {
+        QMessageBox::StandardButton button;
+        const char* text;
+    } cases[] = {
+        {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}};
+    // The translation keeps keyboard mnemonics as "是(&Y)".
+    const QRegularExpression mnemonic(QStringLiteral("\\(&\\w\\)|&"));
+    for (const auto& c : cases) EXPECT_EQ(ss(box.button(c.button)->text().remove(mnemonic)), c.text);
 }

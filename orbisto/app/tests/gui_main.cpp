@@ -1,6 +1,7 @@
 // Runs the GUI tests inside one QApplication. The environment is made private first: a HOME, XDG
 // folders and a runtime folder of the run's own, offscreen unless a platform is given.
 #include "orbisto/app/style.h"
+#include "orbisto/app/translations.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -42,5 +43,6 @@ int main(int argc, char** argv)
     standardHandler = qInstallMessageHandler(quietPlatformNotes);
     QApplication app(argc, argv);
     applyApplicationStyle(app);
+    installChineseTranslations(app);
     return RUN_ALL_TESTS();
 }

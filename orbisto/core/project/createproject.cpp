@@ -60,14 +60,26 @@ bool writeProjectIdentity(const QString& projectDir, const QString& name, QStrin
     return doc.save(error);
 }
 
-bool existsAnyCase(const QString& parentDir, const QString& name)
+CreateResult refused(NewNameCheck why)
 {
-    return QDir(parentDir)
-        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-        .contains(name, Qt::CaseInsensitive);
+    CreateResult r{CreateStatus::Refused, QString(), QString()};
+    r.refusal = why;
+    return r;
 }
 
 }  // namespace
+
+CreateResult createFolder(const QString& parentDir, const QString& name)
+{
+    const QString parent = withTrailingSlash(parentDir);
+    if (!QFileInfo(parent).isDir())
+        return failed(
+            QStringLiteral("Cannot create the folder \"%1%2\": the folder \"%1\" does not exist").arg(parent, name));
+    const NewNameCheck check = checkNewEntryName(parent, name);
+    if (check != NewNameCheck::Ok) return refused(check);
+    if (!QDir(parent).mkdir(name)) return failed(QStringLiteral("Cannot create the folder \"%1%2\"").arg(parent, name));
+    return {CreateStatus::Created, parent + name + QLatin1Char('/'), QString()};
+}
 
 CreateResult createProject(const NewProject& p, const UnpackProgressFn& progress)
 {
@@ -79,12 +91,9 @@ CreateResult createProject(const NewProject& p, const UnpackProgressFn& progress
         !readTextFile(appFile(p.appDir, layout::kGroupScenesTemplate), &groupScenesTemplate, &error))
         return failed(error);
 
-    const QString parent = withTrailingSlash(p.parentDir);
-    if (!isPlainName(p.name) || !QFileInfo(parent).isDir() || existsAnyCase(parent, p.name) ||
-        !QDir(parent).mkdir(p.name))
-        return {CreateStatus::NotMade, QString(),
-                QStringLiteral("Cannot create the project folder \"%1%2\"").arg(parent, p.name)};
-    const QString projectDir = parent + p.name + QLatin1Char('/');
+    const CreateResult folder = createFolder(p.parentDir, p.name);
+    if (folder.status != CreateStatus::Created) return folder;
+    const QString projectDir = folder.folder;
 
     QString group;
     if (unpackArchive(archive, projectDir, progress, &error) && fillTourPlaceholders(projectDir, p, &error) &&
@@ -97,6 +106,7 @@ CreateResult createProject(const NewProject& p, const UnpackProgressFn& progress
 
 CreateResult createGroup(const QString& appDir, const QString& projectDir, const QString& caption)
 {
+    if (caption.trimmed().isEmpty()) return refused(NewNameCheck::Empty);
     QString groupScenesTemplate, error;
     if (!readTextFile(appFile(appDir, layout::kGroupScenesTemplate), &groupScenesTemplate, &error))
         return failed(error);
@@ -109,7 +119,7 @@ CreateResult createGroup(const QString& appDir, const QString& projectDir, const
     QString sceneDir, group;
     if (!makeProjectFolder(projectDir, QString::fromLatin1(layout::kSceneFolder), &sceneDir, &error) ||
         !makeGeneratedFolder(sceneDir, QLatin1Char('G'), &group, &error))
-        return {CreateStatus::NotMade, QString(), error};
+        return failed(error);
 
     pugi::xml_node item = groups.append_child("groupitem");
     xmlSetAttr(item, "name", group);

@@ -45,3 +45,12 @@ bool isPlainName(const QString& name)
     return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
+
+NewNameCheck checkNewEntryName(const QString& parentDir, const QString& name)
+{
+    if (name.trimmed().isEmpty()) return NewNameCheck::Empty;
+    if (!isPlainName(name)) return NewNameCheck::NotAllowed;
+    const QStringList taken =
+        QDir(parentDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return taken.contains(name, Qt::CaseInsensitive) ? NewNameCheck::Taken : NewNameCheck::Ok;
+}

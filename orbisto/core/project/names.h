@@ -1,5 +1,6 @@
 // Generated folder names (G/S + local time yyyyMMddhhmmss), the date-time texts written into
-// project files, and the check that a name read from an index file is a plain folder name.
+// project files, the check that a name read from an index file is a plain folder name, and the
+// check of a name the user typed for a new folder.
 #pragma once
 
 #include <QDateTime>
@@ -19,3 +20,12 @@ QString systemDateTimeText(const QDateTime& when);
 
 // True for a single non-empty folder name: no separators, not "." or "..".
 bool isPlainName(const QString& name);
+
+enum class NewNameCheck {
+    Ok,
+    Empty,       // nothing but white space
+    NotAllowed,  // not a plain folder name ("a/b", "..")
+    Taken,       // parentDir holds an entry of that name in some letter case
+};
+// Whether name can become a new entry of parentDir.
+NewNameCheck checkNewEntryName(const QString& parentDir, const QString& name);

@@ -188,8 +188,16 @@ TEST(OrbistoCli, ErrorsExitWithOne)
         {{"--force", "groups"}, "orbisto-cli: unknown option --force"},
         {{"groups", dir / "plain"},
          "orbisto-cli: \"" + dir / "plain" + "\" is not a project folder (it has no tour.xml)"},
-        {{"create-project", "p", "--parent", dir.path()},
-         "orbisto-cli: Cannot create the project folder \"" + dir / "p" + "\""},
+        {{"create-project", "p", "--parent", dir.path()}, "orbisto-cli: \"" + dir / "p" + "\" exists already"},
+        {{"create-project", "P", "--parent", dir.path()}, "orbisto-cli: \"" + dir / "P" + "\" exists already"},
+        {{"create-project", "a/b", "--parent", dir.path()},
+         "orbisto-cli: \"a/b\" cannot be a folder name (no \"/\" or \"\\\", not \".\" or \"..\")"},
+        {{"create-project", "..", "--parent", dir.path()},
+         "orbisto-cli: \"..\" cannot be a folder name (no \"/\" or \"\\\", not \".\" or \"..\")"},
+        {{"create-project", "", "--parent", dir.path()}, "orbisto-cli: the name is empty"},
+        {{"create-project", "x", "--parent", dir / "missing"},
+         "orbisto-cli: Cannot create the folder \"" + dir / "missing/x" + "\": the folder \"" + dir / "missing/" +
+             "\" does not exist"},
         {{"groups", dir / "p"},
          "orbisto-cli: Cannot read \"" + dir / "p/scene/TourGroups.xml" +
              "\": not well-formed XML (Error parsing "
@@ -203,9 +211,32 @@ TEST(OrbistoCli, ErrorsExitWithOne)
         EXPECT_EQ(lines(r.out).at(0), c.message);
     }
     EXPECT_FALSE(file_exists(dir / "q"));
-    const ProcessResult help = run_process(cli(), {"help"});
-    EXPECT_EQ(help.exit_code, 0);
-    EXPECT_EQ(help.out.rfind("usage: orbisto-cli", 0), 0u);
+    EXPECT_FALSE(file_exists(dir / "a"));
+    EXPECT_FALSE(file_exists(dir / "missing"));
+}
+
+TEST(OrbistoCli, BlankGroupCaptionIsRefused)
+{
+    TempDir dir;
+    ASSERT_EQ(run_process(cli(), {"create-project", "p", "--parent", dir.path()}).exit_code, 0);
+    const std::string groups = read_file(dir / "p/scene/TourGroups.xml");
+    for (const char* caption : {"", "  "}) {
+        const ProcessResult r = run_process(cli(), {"create-group", dir / "p", caption});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.out, "orbisto-cli: the group caption is empty\n");
+    }
+    EXPECT_EQ(read_file(dir / "p/scene/TourGroups.xml"), groups);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "p/scene"), {}), 2);  // the list, one group
+}
+
+TEST(OrbistoCli, HelpInEveryCommonSpellingExitsZero)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"help"}, {"--help"}, {"-help"}, {"-h"}, {"create-project", "--help"}, {"--app", "/nowhere", "-h"}}) {
+        const ProcessResult r = run_process(cli(), args);
+        EXPECT_EQ(r.exit_code, 0) << args[0];
+        EXPECT_EQ(r.out.rfind("usage: orbisto-cli", 0), 0u) << args[0] << ": " << r.out;
+    }
 }
 
 TEST(OrbistoCli, PublishAndExport)

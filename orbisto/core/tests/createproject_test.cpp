@@ -88,17 +88,37 @@ TEST(CreateProject, MapSettingsAreFilledInAsAttributeText)
     EXPECT_STREQ(tour.root().attribute("WebMapKey").value(), "k\"<&'");
 }
 
-TEST(CreateProject, ExistingOrImpossibleFoldersAreNotMade)
+TEST(CreateProject, TakenOrImpossibleNamesAreRefusedWithTheReason)
 {
     TempDir dir;
     write_file(dir / "Taken/keep.txt", "mine");
-    for (const char* name : {"Taken", "taken", "a/b", "..", ""}) {
-        const CreateResult r = createProject({appFolder(), qs(dir.path()), qs(name), {}, {}});
-        EXPECT_EQ(r.status, CreateStatus::NotMade) << name;
+    const struct {
+        const char* name;
+        NewNameCheck why;
+    } cases[] = {
+        {"Taken", NewNameCheck::Taken},     {"taken", NewNameCheck::Taken},   {"a/b", NewNameCheck::NotAllowed},
+        {"a\\b", NewNameCheck::NotAllowed}, {"..", NewNameCheck::NotAllowed}, {".", NewNameCheck::NotAllowed},
+        {"", NewNameCheck::Empty},          {"  ", NewNameCheck::Empty},
+    };
+    for (const auto& c : cases) {
+        for (const CreateResult& r : {createProject({appFolder(), qs(dir.path()), qs(c.name), {}, {}}),
+                                      createFolder(qs(dir.path()), qs(c.name))}) {
+            EXPECT_EQ(r.status, CreateStatus::Refused) << c.name;
+            EXPECT_EQ(r.refusal, c.why) << c.name;
+        }
     }
     EXPECT_EQ(read_file(dir / "Taken/keep.txt"), "mine");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-    EXPECT_EQ(createProject({appFolder(), qs(dir / "missing"), "x", {}, {}}).status, CreateStatus::NotMade);
+
+    // A parent that is gone is a failure with its reason, not a refusal of the name.
+    const CreateResult missing = createProject({appFolder(), qs(dir / "missing"), "x", {}, {}});
+    EXPECT_EQ(missing.status, CreateStatus::Failed);
+    EXPECT_TRUE(missing.error.contains(qs(dir / "missing"))) << ss(missing.error);
+
+    const CreateResult folder = createFolder(qs(dir.path()), QStringLiteral("素材"));
+    ASSERT_EQ(folder.status, CreateStatus::Created) << ss(folder.error);
+    EXPECT_EQ(folder.folder, qs(dir / "素材/"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "素材"));
 }
 
 TEST(CreateProject, ABrokenTemplateLeavesNoHalfProject)
@@ -174,6 +194,17 @@ TEST_F(ProjectTest, NewGroupInABrokenProjectWritesNothing)
         EXPECT_TRUE(r.error.contains("TourGroups.xml")) << ss(r.error);
         EXPECT_EQ(snapshot(), before) << broken;
     }
+}
+
+TEST_F(ProjectTest, NewGroupWithABlankCaptionIsRefused)
+{
+    const auto before = snapshot();
+    for (const char* caption : {"", " \t"}) {
+        const CreateResult r = createGroup(appFolder(), project, qs(caption));
+        EXPECT_EQ(r.status, CreateStatus::Refused) << caption;
+        EXPECT_EQ(r.refusal, NewNameCheck::Empty) << caption;
+    }
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(ProjectTest, ProjectTemplateDocumentsAreWellFormed)

@@ -81,17 +81,6 @@ bool renameEntry(const QString& path, const QString& newName, QString* newPath, 
     return true;
 }
 
-bool makeNewFolder(const QString& parentDir, const QString& name, QString* folder)
-{
-    const QString parent = withTrailingSlash(parentDir);
-    if (!isPlainName(name) || !QFileInfo(parent).isDir()) return false;
-    const QStringList taken =
-        QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (taken.contains(name, Qt::CaseInsensitive) || !QDir(parent).mkdir(name)) return false;
-    *folder = parent + name + QLatin1Char('/');
-    return true;
-}
-
 bool setProjectName(const QString& projectDir, const QString& name, QString* error)
 {
     XmlDocument doc;
@@ -122,6 +111,18 @@ QString pasteTargetName(const QString& copiedPath)
 QString pasteExistsMessage(const QString& name)
 {
     return QStringLiteral("目标文件夹已存在 ") + name + QStringLiteral(" !");
+}
+
+QString newNameRefusalMessage(NewNameCheck check, const QString& name)
+{
+    switch (check) {
+        case NewNameCheck::Ok: return QString();
+        case NewNameCheck::Empty: return QStringLiteral("名称不能为空！");
+        case NewNameCheck::NotAllowed:
+            return QStringLiteral("名称 ") + name + QStringLiteral(" 不可用：名称中不能有 / 或 \\，也不能是 . 或 ..！");
+        case NewNameCheck::Taken: return pasteExistsMessage(name);
+    }
+    return QString();
 }
 
 bool copyFolderContent(const QString& source, const QString& target, const CopyProgressFn& progress, QString* error)

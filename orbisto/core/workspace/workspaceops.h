@@ -4,6 +4,7 @@
 #pragma once
 
 #include "orbisto/core/project/foldercopy.h"
+#include "orbisto/core/project/names.h"
 #include "orbisto/core/shell/appstate.h"
 #include "orbisto/core/workspace/dirdata.h"
 
@@ -22,9 +23,6 @@ void applyFolderRename(AppState* state, const QString& oldFolder, const QString&
 // newFolder receives the new path (folders with "/"). False with error when newName is not a
 // plain name, is taken, or the rename failed.
 bool renameEntry(const QString& path, const QString& newName, QString* newPath, QString* error);
-// Makes the folder <parent><name>/ for "new folder". False, saying nothing, when name is not a
-// plain name, an entry of that name exists (any letter case) or the folder cannot be made.
-bool makeNewFolder(const QString& parentDir, const QString& name, QString* folder);
 // Writes name into the project's project.xml.
 bool setProjectName(const QString& projectDir, const QString& name, QString* error);
 
@@ -37,6 +35,9 @@ RemoveResult removeEmptyFolder(const QString& folder);
 QString pasteTargetName(const QString& copiedPath);
 // "目标文件夹已存在 " + name + " !".
 QString pasteExistsMessage(const QString& name);
+// Why a typed name for a new folder, project or group was refused: the paste message for a
+// taken name, else a line saying what is wrong with it. Empty for NewNameCheck::Ok.
+QString newNameRefusalMessage(NewNameCheck check, const QString& name);
 
 // Copies everything below source into the existing folder target (sub-folders, files, links as
 // links). The list is taken before anything is copied, so a target inside source is not copied
