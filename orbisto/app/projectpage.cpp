@@ -13,9 +13,56 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+// The cover picture, scaled to the width the page gives it (320 × 160 down to 240 × 120) so the
+// summary column can narrow on small screens; the text below is laid out under it, never over it.
+class CoverPicture : public QWidget {
+public:
+    explicit CoverPicture(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("imgCover"));
+        setMaximumWidth(kWidth);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    void setPicture(const QPixmap& picture)
+    {
+        picture_ = picture;
+        update();
+    }
+    const QPixmap& picture() const { return picture_; }
+    QSize sizeHint() const override { return {kWidth, kWidth / 2}; }
+    QSize minimumSizeHint() const override { return {kMinWidth, kMinWidth / 2}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return qMin(width, kWidth) / 2; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xe9, 0xee, 0xf5));
+        p.drawRoundedRect(rect(), 4, 4);
+        if (picture_.isNull()) return;
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QRect target(QPoint(), picture_.size().scaled(size(), Qt::KeepAspectRatio));
+        target.moveCenter(rect().center());
+        p.drawPixmap(target, picture_);
+    }
+
+private:
+    static constexpr int kWidth = 320;
+    static constexpr int kMinWidth = 240;  // also keeps the column wide enough for its one-line values
+    QPixmap picture_;
+};
 
 namespace {
 
@@ -54,6 +101,16 @@ protected:
     }
 };
 
+// Scrolls its column up and down only: never narrower than the column needs, however low.
+class ColumnScrollArea : public QScrollArea {
+public:
+    QSize minimumSizeHint() const override
+    {
+        const int column = widget() ? widget()->minimumSizeHint().width() : 0;
+        return {column + verticalScrollBar()->sizeHint().width(), QScrollArea::minimumSizeHint().height()};
+    }
+};
+
 QLabel* valueLabel(const char* name)
 {
     auto* l = new QLabel;
@@ -86,18 +143,40 @@ std::unique_ptr<TPropertyNodes> summaryRows(const ProjectSummary& s)
 ProjectPage::ProjectPage(QWidget* parent) : QWidget(parent), stack_(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("tsProject"));
-    auto* project = new QWidget;
-    auto* left = new QVBoxLayout;
+    // The summary column scrolls rather than squeezing its boxes into each other on a small screen.
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("pnlProjectSummary"));
+    auto* left = new QVBoxLayout(column);
+    left->setContentsMargins(14, 14, 8, 14);
     left->setSpacing(12);
     left->addWidget(createSummary());
     left->addWidget(createServerBox());
     left->addWidget(createPublishBox());
     left->addStretch();
-    auto* columns = new QHBoxLayout(project);
-    columns->setContentsMargins(14, 14, 14, 14);
-    columns->setSpacing(14);
-    columns->addLayout(left, 0);
-    columns->addWidget(createTourTabs(), 1);
+    auto* scroll = new ColumnScrollArea;
+    scroll->setObjectName(QStringLiteral("sbProjectSummary"));
+    scroll->setWidget(column);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumWidth(440);  // the full-size cover and its box; more width goes to the property tree
+    scroll->viewport()->setAutoFillBackground(false);
+    column->setAutoFillBackground(false);
+
+    auto* tabs = new QWidget;
+    auto* right = new QVBoxLayout(tabs);
+    right->setContentsMargins(6, 14, 14, 14);
+    right->addWidget(createTourTabs());
+
+    // The property tree gives up width first when the window narrows; the divider lets the user choose.
+    auto* project = new QSplitter(Qt::Horizontal);
+    project->setObjectName(QStringLiteral("splitProject"));
+    project->addWidget(scroll);
+    project->addWidget(tabs);
+    project->setStretchFactor(0, 1);
+    project->setStretchFactor(1, 2);
+    project->setSizes({360, 424});
+    project->setChildrenCollapsible(false);
 
     stack_->addWidget(new NoProjectPicture(this));
     stack_->addWidget(project);
@@ -109,11 +188,7 @@ ProjectPage::ProjectPage(QWidget* parent) : QWidget(parent), stack_(new QStacked
 QWidget* ProjectPage::createSummary()
 {
     auto* box = new QGroupBox(QStringLiteral("项目信息"));
-    cover_ = new QLabel;
-    cover_->setObjectName(QStringLiteral("imgCover"));
-    cover_->setFixedSize(320, 160);
-    cover_->setAlignment(Qt::AlignCenter);
-    cover_->setStyleSheet(QStringLiteral("background:#e9eef5;border-radius:4px;"));
+    cover_ = new CoverPicture;
     name_ = valueLabel("lblProjectName");
     date_ = valueLabel("lblCreateDate");
     size_ = valueLabel("lblFileSize");
@@ -127,7 +202,7 @@ QWidget* ProjectPage::createSummary()
     form->addRow(QStringLiteral("场景总数："), count_);
     auto* layout = new QVBoxLayout(box);
     layout->setSpacing(10);
-    layout->addWidget(cover_);
+    layout->addWidget(cover_, 0, Qt::AlignHCenter);
     layout->addLayout(form);
     return box;
 }
@@ -221,9 +296,7 @@ void ProjectPage::setSummary(const ProjectSummary& s)
         tourTree_->propertyModel()->reset(summaryRows(s));
         tourTree_->expandAll();
     }
-    const QPixmap picture(s.coverPath);
-    cover_->setPixmap(picture.isNull() ? QPixmap()
-                                       : picture.scaled(cover_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    cover_->setPicture(QPixmap(s.coverPath));
 }
 
 void ProjectPage::setProjectName(const QString& name)

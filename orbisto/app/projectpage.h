@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class CoverPicture;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
@@ -42,7 +43,7 @@ private:
     QWidget* createTourTabs();
 
     QStackedWidget* stack_;
-    QLabel* cover_ = nullptr;
+    CoverPicture* cover_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* date_ = nullptr;
     QLabel* size_ = nullptr;

@@ -10,10 +10,15 @@
 
 namespace {
 
-// Tool tips appear without delay.
+// Tool tips appear without delay; the tool bar's overflow arrow is wide enough to hit.
 class OrbistoStyle : public QProxyStyle {
 public:
     OrbistoStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_ToolBarExtensionExtent) return 22;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* data) const override
     {
@@ -43,12 +48,17 @@ QToolBar#tbMain QToolButton { padding: 3px 6px; border-radius: 4px; color: #2634
 QToolBar#tbMain QToolButton:hover { background: #e8f0fc; }
 QToolBar#tbMain QToolButton:pressed { background: #d3e3fa; }
 QToolBar#tbMain QToolButton:disabled { color: #a9b2bf; }
+QToolBar#tbMain QToolBarExtension { padding: 0; }
 QToolBar::separator { background: #e3e8ef; width: 1px; margin: 6px 4px; }
 QMenuBar { background: #ffffff; border-bottom: 1px solid #eef1f5; }
 QMenuBar::item { padding: 4px 10px; background: transparent; }
 QMenuBar::item:selected { background: #e8f0fc; border-radius: 3px; }
 QTreeView#vstWorkspace { border: none; border-right: 1px solid #dfe5ee; background: #f7f9fc; padding-top: 4px; }
 QTreeView#vstWorkspace::item { height: 24px; }
+QScrollArea#sbProjectSummary QScrollBar:vertical { width: 8px; background: transparent; margin: 4px 0; }
+QScrollArea#sbProjectSummary QScrollBar::handle:vertical { background: #cfd7e3; border-radius: 4px; min-height: 32px; }
+QScrollArea#sbProjectSummary QScrollBar::add-line, QScrollArea#sbProjectSummary QScrollBar::sub-line { height: 0; }
+QScrollArea#sbProjectSummary QScrollBar::add-page, QScrollArea#sbProjectSummary QScrollBar::sub-page { background: none; }
 QTabWidget::pane { border: none; border-top: 1px solid #dfe5ee; }
 QTabBar::tab { padding: 7px 22px; margin-right: 2px; color: #4a5668; background: transparent; border: none;
                border-bottom: 2px solid transparent; }

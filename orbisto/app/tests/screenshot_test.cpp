@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
 
@@ -58,4 +59,12 @@ TEST_F(Screenshot, MainWindowWithAProjectOpen)
     select(model().index(0, 0, model().index(0, 0, project)));
     QTest::qWait(50);
     ASSERT_TRUE(w.grab().save(out + QStringLiteral("/orbisto_scenes.png")));
+
+    // The smallest screen the window is made for.
+    w.resize(800, 600);
+    QTest::qWait(50);
+    ASSERT_TRUE(w.grab().save(out + QStringLiteral("/orbisto_scenes_800x600.png")));
+    w.findChild<QTabWidget*>(QStringLiteral("pcMain"))->setCurrentIndex(0);
+    QTest::qWait(50);
+    ASSERT_TRUE(w.grab().save(out + QStringLiteral("/orbisto_main_800x600.png")));
 }

@@ -3,13 +3,60 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeView>
+
+namespace {
+
+void collectLaidOut(QLayout* layout, QList<QWidget*>* widgets)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() && item->widget()->isVisible()) widgets->append(item->widget());
+        if (item->layout()) collectLaidOut(item->layout(), widgets);
+    }
+}
+
+// Every place where a layout drew widgets into each other or gave one less height than its
+// content needs, as "parent: a / b" lines.
+QStringList layoutFaults(QWidget* root)
+{
+    QStringList faults;
+    QList<QWidget*> parents = root->findChildren<QWidget*>();
+    parents.prepend(root);
+    for (QWidget* parent : parents) {
+        if (!parent->isVisible() || !parent->layout()) continue;
+        QList<QWidget*> laidOut;
+        collectLaidOut(parent->layout(), &laidOut);
+        const auto name = [](QWidget* w) {
+            return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName();
+        };
+        for (int i = 0; i < laidOut.size(); ++i) {
+            QWidget* a = laidOut[i];
+            // As layouts read it: a minimum set on the widget wins over its hint.
+            const int needed = a->hasHeightForWidth()   ? a->heightForWidth(a->width())
+                               : a->minimumHeight() > 0 ? a->minimumHeight()
+                                                        : a->minimumSizeHint().height();
+            if (a->height() < needed)
+                faults.append(name(parent) + QStringLiteral(": ") + name(a) + QStringLiteral(" squeezed"));
+            for (int j = i + 1; j < laidOut.size(); ++j)
+                if (a->geometry().intersects(laidOut[j]->geometry()))
+                    faults.append(name(parent) + QStringLiteral(": ") + name(a) + QStringLiteral(" / ") +
+                                  name(laidOut[j]));
+        }
+    }
+    return faults;
+}
+
+}  // namespace
 
 TEST_F(GuiTest, StartUpMakesTheWorkspaceAndShowsTheFrame)
 {
@@ -101,4 +148,39 @@ TEST_F(GuiTest, InitVstBuildsTheTreeWithProjectsFoldersAndDrives)
     write_file(dir / "app/Projects/later/x.gif", "x");
     run("ac_RefreshDir");
     EXPECT_TRUE(nodeNamed(QStringLiteral("later")).isValid());
+}
+
+TEST_F(GuiTest, WindowLaysOutWithoutOverlapAt800x600)
+{
+    makeProject(QStringLiteral("西湖十景"));
+    TFormMain& w = window();
+    select(nodeNamed(QStringLiteral("西湖十景")));
+    ASSERT_TRUE(reported.isEmpty()) << ss(reported.join(QLatin1Char('\n')));
+    w.resize(800, 600);
+    QTest::qWait(20);
+    EXPECT_EQ(w.size(), QSize(800, 600));
+    auto* pages = w.findChild<QTabWidget*>(QStringLiteral("pcMain"));
+    for (int page = 0; page < 2; ++page) {
+        pages->setCurrentIndex(page);
+        QTest::qWait(20);
+        EXPECT_EQ(layoutFaults(&w), QStringList()) << ss(pages->tabText(page));
+    }
+    // The summary column scrolls up and down but is never cut at its side.
+    pages->setCurrentIndex(0);
+    QTest::qWait(20);
+    auto* summary = w.findChild<QScrollArea*>(QStringLiteral("sbProjectSummary"));
+    ASSERT_TRUE(summary);
+    EXPECT_LE(summary->widget()->width(), summary->viewport()->width());
+    EXPECT_GE(summary->widget()->width(), summary->widget()->minimumSizeHint().width());
+
+    // The tool bar keeps every command reachable behind a visible overflow arrow.
+    auto* bar = w.findChild<QToolBar*>(QStringLiteral("tbMain"));
+    auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_TRUE(more);
+    ASSERT_TRUE(more->isVisible());
+    const QImage arrow = more->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < arrow.height(); ++y)
+        for (int x = 0; x < arrow.width(); ++x) dark += qGray(arrow.pixel(x, y)) < 160;
+    EXPECT_GT(dark, 4) << "the overflow arrow is not drawn";
 }
