@@ -6,7 +6,8 @@
 #include <QDir>
 #include <QPushButton>
 #include <QScreen>
-#include <QTabWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 
@@ -52,6 +53,10 @@ TEST_F(Screenshot, MainWindowWithAProjectOpen)
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnSelectPath")), Qt::LeftButton);
     w.resize(800, 600);
     QTest::qWait(100);
+    // The summary column scrolls at this height: show its publishing box.
+    QScrollBar* column = w.findChild<QScrollArea*>(QStringLiteral("sbProjectSummary"))->verticalScrollBar();
+    column->setValue(column->maximum());
+    QTest::qWait(50);
     ASSERT_TRUE(w.grab().save(out + QStringLiteral("/orbisto_project_800x600.png")));
     w.resize(1024, 768);
 
@@ -59,12 +64,7 @@ TEST_F(Screenshot, MainWindowWithAProjectOpen)
     select(model().index(0, 0, model().index(0, 0, project)));
     QTest::qWait(50);
     ASSERT_TRUE(w.grab().save(out + QStringLiteral("/orbisto_scenes.png")));
-
-    // The smallest screen the window is made for.
     w.resize(800, 600);
     QTest::qWait(50);
     ASSERT_TRUE(w.grab().save(out + QStringLiteral("/orbisto_scenes_800x600.png")));
-    w.findChild<QTabWidget*>(QStringLiteral("pcMain"))->setCurrentIndex(0);
-    QTest::qWait(50);
-    ASSERT_TRUE(w.grab().save(out + QStringLiteral("/orbisto_main_800x600.png")));
 }
