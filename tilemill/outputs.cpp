@@ -234,7 +234,16 @@ void report_plan(const TilerRun& run, const PanoramaJob& job, const LevelPlan& p
 bool make_panorama_outputs(TilerRun& run, PanoramaInput& pano, PanoramaJob& job)
 {
     const TilingSettings& s = run.settings;
-    LevelPlan plan = plan_levels(pano.type, pano.width, pano.height, s);
+    LevelPlan plan;
+    if (run.restore_multires) {
+        // Multi-resolution only because its one level needs several tiles: the tile path has no
+        // level number, so further levels would overwrite these tiles.
+        TilingSettings single = s;
+        single.multires = false;
+        plan = plan_levels(pano.type, pano.width, pano.height, single);
+    } else {
+        plan = plan_levels(pano.type, pano.width, pano.height, s);
+    }
     report_plan(run, job, plan);
     if (!s.quiet) {
         if (!s.frames)

@@ -180,7 +180,9 @@ ConvertOutcome convert_to_cube(TilerRun& run, PanoramaInput& pano, PanoramaJob& 
     if (cylinder) args.push_back("-cylinder");
     if (!s.multires) {
         args.push_back("-jpegquality=" + std::to_string(s.jpegquality));
-        args.push_back("-jpegsubsamp=" + std::to_string(s.jpegsubsamp));
+        // 0 stands for the writer's default, which the conversion tool does not take as a value:
+        // leaving the option out gives its own default.
+        if (s.jpegsubsamp != 0) args.push_back("-jpegsubsamp=" + std::to_string(s.jpegsubsamp));
         if (s.jpegoptimize) args.push_back("-jpegoptimize");
         if (s.jpegprogressive) args.push_back("-jpegprogressive");
     }

@@ -26,6 +26,20 @@ int count_files(const std::string& dir)
     return n;
 }
 
+// Every row of an image file, as delivered by the reader.
+std::vector<std::vector<uint8_t>> rows_of(const std::string& path)
+{
+    std::vector<std::vector<uint8_t>> rows;
+    ImageFile* f = open_image_file(path);
+    if (!f) return rows;
+    for (int y = 0; y < f->height; ++y) {
+        rows.emplace_back(f->row_bytes);
+        if (!read_image_line(f, rows.back().data())) break;
+    }
+    close_image_file(f);
+    return rows;
+}
+
 }  // namespace
 
 TEST(TilemillRun, SpherePyramidWithEdgeTiles)
@@ -231,4 +245,39 @@ TEST(TilemillRun, FailedConversionAnsweredNoSkipsThePanorama)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find(failure), std::string::npos);
     EXPECT_TRUE(file_exists(dir / "gray.tiles"));
+}
+
+// After a failed conversion "y" goes on with the sphere itself. Its one level is larger than a
+// 4000-pixel tile, so it is cut into tiles named by row and column: one level, whatever the
+// panorama's size, since the names carry no level number that further levels could use.
+TEST(TilemillRun, ContinuedSphereIsOneLevelOfWholeTiles)
+{
+    TempDir dir;
+    ASSERT_TRUE(write_test_image(dir / "big.jpg", 4400, 2200));
+    // A subsampling the conversion does not take makes it fail.
+    ProcessResult r = run_process(
+        tilemill(), {app_dir() + "/Command/sample_single.config", "big.jpg", "-jpegsubsamp=333"}, "y\n", dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(without_progress(r.out).find(" - tilesize: 4000, levels: 1 (4400x2200)\n"), std::string::npos) << r.out;
+    EXPECT_NE(read_file(dir / "big.xml")
+                  .find("\t<image type=\"SPHERE\" multires=\"true\" tilesize=\"4000\" progressive=\"true\">\n"
+                        "\t\t<level tiledimagewidth=\"4400\" tiledimageheight=\"2200\">\n"
+                        "\t\t\t<sphere url=\"big.files/pano_%v%h.jpg\" />\n\t\t</level>\n\t</image>"),
+              std::string::npos)
+        << read_file(dir / "big.xml");
+    // The two tiles hold the panorama's columns 0..3999 and 4000..4399.
+    const auto source = rows_of(dir / "big.jpg");
+    ASSERT_EQ(source.size(), 2200u);
+    const std::pair<const char*, int> tiles[] = {{"big.files/pano_11.jpg", 0}, {"big.files/pano_12.jpg", 4000}};
+    for (const auto& [name, left] : tiles) {
+        const auto tile = rows_of(dir / name);
+        ASSERT_EQ(tile.size(), 2200u) << name;
+        long long difference = 0, count = 0;
+        for (size_t y = 0; y < tile.size(); y += 7)
+            for (size_t i = 0; i < tile[y].size(); ++i, ++count)
+                difference += std::abs(int(tile[y][i]) - int(source[y][size_t(left) * 3 + i]));
+        EXPECT_LT(double(difference) / double(count), 4.0) << name;
+    }
+    EXPECT_EQ(size_of(dir / "big.files/pano_12.jpg"), std::make_pair(400, 2200));
+    EXPECT_FALSE(file_exists(dir / "big.files/pano_13.jpg"));
 }
