@@ -146,6 +146,17 @@ int tilemill_main(int argc, char** argv)
     run.progress.quiet = &run.settings.quiet;
     TilingSettings& s = run.settings;
 
+    // A request for help wins over everything else on the line.
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = lower_ascii(argv[i]);
+        if (arg == "-h" || arg == "-help" || arg == "--help") {
+            print_banner();
+            say("%s\n", feature_text);
+            say("%s\n", syntax_text);
+            return 0;
+        }
+    }
+
     int config_index = -1;
     std::string config_path;
     for (int i = 1; i < argc && config_index < 0; ++i)

@@ -194,11 +194,13 @@ int cubeshift(int argc, char** argv)
     auto start = std::chrono::steady_clock::now();
     CubeshiftOptions o;
     std::string message;
-    switch (parse_cubeshift_arguments(argc, argv, o, message)) {
+    const ParseOutcome outcome = parse_cubeshift_arguments(argc, argv, o, message);
+    switch (outcome) {
         case ParseOutcome::help:
+        case ParseOutcome::asked_help:
             print_banner();
             console_error("%s\n%s\n", description, help);
-            return 1;
+            return outcome == ParseOutcome::asked_help ? 0 : 1;
         case ParseOutcome::meminfo: pagestore_meminfo(); return 0;
         case ParseOutcome::memtest: pagestore_memtest(); return 0;
         case ParseOutcome::failed: console_error("%s", message.c_str()); return 1;

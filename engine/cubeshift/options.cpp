@@ -250,6 +250,10 @@ void apply_convert_settings(const ConvertSettings& s, CubeshiftOptions& o)
 ParseOutcome parse_cubeshift_arguments(int argc, char** argv, CubeshiftOptions& o, std::string& message)
 {
     if (argc <= 1) return ParseOutcome::help;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = lower(argv[i]);
+        if (arg == "-h" || arg == "-help" || arg == "--help") return ParseOutcome::asked_help;
+    }
     if (argc == 2) {
         std::string only = lower(argv[1]);
         if (only == "-meminfo") return ParseOutcome::meminfo;

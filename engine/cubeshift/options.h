@@ -59,9 +59,10 @@ struct CubeshiftOptions {
 };
 
 enum class ParseOutcome {
-    run,      // options are complete
-    help,     // no arguments: banner and help, exit code 1
-    meminfo,  // the memory diagnostics, exit code 0
+    run,         // options are complete
+    help,        // no arguments: banner and help, exit code 1
+    asked_help,  // -h, -help or --help anywhere: banner and help, exit code 0
+    meminfo,     // the memory diagnostics, exit code 0
     memtest,
     failed,  // message holds what to print; exit code 1
 };

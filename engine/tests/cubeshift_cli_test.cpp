@@ -110,6 +110,13 @@ TEST(CubeshiftCli, HelpAndDiagnostics)
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.out, banner + help);
     }
+    // Asked for, the help is an answer, not a failure.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-h"}, {"-help"}, {"--help"}, {"cube", "pano.jpg", "out", "-HELP"}}) {
+        ProcessResult r = run_process(cubeshift(), args);
+        EXPECT_EQ(r.exit_code, 0) << args.back();
+        EXPECT_EQ(r.out, banner + help) << args.back();
+    }
     ProcessResult r = run_process(cubeshift(), {"-meminfo"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_TRUE(std::regex_match(r.out, std::regex("totalmem:  [0-9]+ MB\navailmem:  [0-9]+ MB\n\n"))) << r.out;

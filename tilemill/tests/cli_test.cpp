@@ -41,6 +41,13 @@ TEST(TilemillCli, NoArgumentsPrintsTheSyntax)
     ProcessResult r = run_process(tilemill(), {});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, banner + features + "\n" + syntax + "\n");
+    // Asked for, the help is an answer, not a failure, wherever it stands on the line.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-h"}, {"-help"}, {"--help"}, {"none.config", "pano.jpg", "--HELP"}}) {
+        r = run_process(tilemill(), args);
+        EXPECT_EQ(r.exit_code, 0) << args.back();
+        EXPECT_EQ(r.out, banner + features + "\n" + syntax + "\n") << args.back();
+    }
 }
 
 TEST(TilemillCli, ConfigurationErrors)
