@@ -88,7 +88,10 @@ void add_pattern_matches(const std::string& pattern, std::vector<std::string>& i
     std::string name = file_name_part(pattern);
     if (name.find_first_of("*?") == std::string::npos) {
         struct stat st;
-        if (!name.empty() && stat(pattern.c_str(), &st) == 0) inputs.push_back(pattern);
+        if (!name.empty() && stat(pattern.c_str(), &st) == 0)
+            inputs.push_back(pattern);
+        else if (!name.empty())  // a file asked for by name: not a pattern that matched nothing
+            say("INPUTERROR: file not found: %s\n", pattern.c_str());
         return;
     }
     DIR* dir = opendir(folder.empty() ? "." : forward_slashes(folder).c_str());

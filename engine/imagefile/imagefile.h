@@ -87,6 +87,19 @@ bool close_image_file(ImageFile* f);
 // The last error text (only the layered-image reader sets one); taking it clears it. Empty: none.
 std::string last_image_error();
 
+// What a reader found wrong with a file it still read to the end, the missing or broken part
+// filled in by the decoder.
+enum ImageDamage {
+    damage_none = 0,
+    damage_corrupt = 1,    // data that is no valid image data
+    damage_cut_short = 2,  // the file ends before its image data does
+};
+// Prints "\nWARNING: damaged image \"<path>\" - data cut short" (or "- corrupt data") and a line
+// end, once per path and process, and remembers the damage for last_image_damage. Thread-safe.
+void report_image_damage(const std::string& path, ImageDamage damage);
+// The damage reported since the last call (the worst of them), then clears it.
+ImageDamage last_image_damage();
+
 // The writer kind of a path by its extension (".jpg", ".tif", ".btf", ".psd", ...); 0 if unknown.
 int image_kind_of_path(const std::string& path);
 // Channels and bits per channel of a colour format; false for color_unsupported and unknown codes.

@@ -1,5 +1,7 @@
 #include "engine/imagefile/jpegcommon.h"
 
+#include "engine/imagefile/imagefile.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +22,25 @@ thread_local std::jmp_buf* redirected = nullptr;
 }
 
 void output_nothing(j_common_ptr) {}
+
+// Level -1 is a warning (the library goes on), higher levels are trace texts. Only called for
+// markers and damage, never per block: the decoding speed does not depend on it.
+void note_message(j_common_ptr cinfo, int level)
+{
+    if (level >= 0) return;
+    JpegError* e = reinterpret_cast<JpegError*>(cinfo->err);
+    ++e->pub.num_warnings;
+    int damage = damage_corrupt;
+    switch (e->pub.msg_code) {
+        case JWRN_JPEG_EOF: damage = damage_cut_short; break;
+        // An unknown revision or colour transform code, or the caller's own mistake: no data lost.
+        case JWRN_JFIF_MAJOR:
+        case JWRN_ADOBE_XFORM:
+        case JWRN_TOO_MUCH_DATA: damage = damage_none; break;
+        default: break;
+    }
+    if (damage > e->damage) e->damage = damage;
+}
 
 void source_init(j_decompress_ptr) {}
 
@@ -91,14 +112,16 @@ jpeg_error_mgr* jpeg_error_setup(JpegError& e, bool recover)
     jpeg_std_error(&e.pub);
     e.pub.error_exit = error_exit;
     e.pub.output_message = output_nothing;
+    e.pub.emit_message = note_message;
     e.recover = recover;
+    e.damage = 0;
     return &e.pub;
 }
 
 JpegSource* jpeg_file_source(j_decompress_ptr cinfo)
 {
     return cinfo->src && cinfo->src->fill_input_buffer == source_fill ? reinterpret_cast<JpegSource*>(cinfo->src)
-                                                                       : nullptr;
+                                                                      : nullptr;
 }
 
 void jpeg_source_setup(j_decompress_ptr cinfo, JpegSource& src, FILE** file, size_t chunk_size)

@@ -15,9 +15,13 @@ struct JpegError {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     bool recover = false;  // longjmp to the guard instead of ending the process
+    // The worst damage the library warned about while it went on decoding (ImageDamage). Set on
+    // whichever thread decodes; read once decoding has stopped.
+    int damage = 0;
 };
 
-// Installs the error manager into cinfo->err (call before jpeg_create_*).
+// Installs the error manager into cinfo->err (call before jpeg_create_*). Warnings are not printed;
+// those about damaged data are noted in `damage`.
 jpeg_error_mgr* jpeg_error_setup(JpegError& e, bool recover);
 // On the calling thread only, errors longjmp to *jump whatever the mode (null: back to the mode).
 // For helper threads, which must not jump into another thread's guard.

@@ -188,9 +188,11 @@ struct JpegHuffman::State {
 };
 
 // Past the restart marker that must end this interval: the bits left are padding, the DC
-// predictions start again from zero. False for anything but the expected marker right there.
+// predictions start again from zero. False for anything but the expected marker right there,
+// including whole bytes of data left before it (which the library reports as damage).
 bool JpegHuffman::State::restart()
 {
+    if (nbits - fake >= 8) return false;
     int m = marker;
     if (!m) {
         if (byte() != 0xFF) return false;

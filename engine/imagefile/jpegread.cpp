@@ -40,6 +40,8 @@ void destroy(ImageFile& f, JpegReader* r, bool started)
     // Finishing only checks the tail of the file; skip it when not every row was read.
     if (started && !r->broken && r->cinfo.output_scanline >= r->cinfo.output_height)
         jpeg_guard_finish_decompress(&r->cinfo);
+    // What was read is used: say if the library had to fill in for damaged data.
+    if (started) report_image_damage(f.path, ImageDamage(r->err.damage));
     jpeg_destroy_decompress(&r->cinfo);
     delete r;
     f.state = nullptr;

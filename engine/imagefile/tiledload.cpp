@@ -7,6 +7,7 @@
 #include "engine/imagefile/ptiledload.h"
 #include "engine/imagefile/rowconvert.h"
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -91,6 +92,7 @@ TiledImage* load_tiled_jpeg(const std::string& path, int tile_size, const Progre
     }
     // Not finishing: that only checks the tail of the file.
     j->ahead.stop();
+    if (ok) report_image_damage(path, ImageDamage(j->err.damage));
     jpeg_destroy_decompress(&j->cinfo);
     delete j;
     owner.reset();
@@ -132,7 +134,10 @@ void tiled_load_allow_decode_ahead(bool allowed)
 TiledImage* load_tiled_image(const std::string& path, int tile_size, const ProgressHooks* progress, int threads)
 {
     FilePtr f(std::fopen(path.c_str(), "rb"));
-    if (!f) return nullptr;
+    if (!f) {
+        if (errno == ENOENT) set_last_image_error("file not found");
+        return nullptr;
+    }
     uint8_t b[64] = {};
     size_t n = std::fread(b, 1, sizeof b, f.get());
     f.reset();

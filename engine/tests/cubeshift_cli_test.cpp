@@ -140,9 +140,10 @@ TEST(CubeshiftCli, RefusedArgumentsAndInputs)
         {{"cube", "pano.jpg", "out", "-jpegquality=120"}, "invalid or bad argument: -jpegquality=120\n"},
         {{"cube", "pano.jpg", "out", "extra"}, "invalid or bad argument: extra\n"},
         {{"cube", "pano.jpg", "out", "-config=c.config"}, "ERROR: loading config - \"c.config\" - failed!\n"},
-        {{"cube", "missing.jpg", "out"}, loading + "loading error!\n"},
-        {{"cube", "missing.jpg", "out", "-makemultirescall"}, "   loading error!\n"},
-        {{"cube", "missing.jpg", "out", "-q"}, "loading error!\n"},  // errors show even when quiet
+        {{"cube", "missing.jpg", "out"}, loading + "loading error - file not found!\n"},
+        {{"cube", "missing.jpg", "out", "-makemultirescall"}, "   loading error - file not found!\n"},
+        {{"cube", "missing.jpg", "out", "-q"}, "loading error - file not found!\n"},  // errors show even when quiet
+        {{"cube", "layers.psd/x.jpg", "out"}, loading + "loading error!\n"},
         {{"cube", "layers.psd", "out"}, loading + "loading error - only flatten psd/psb files are supported!\n"},
         {{"cube", "gray.jpg", "out", "-makemultirescall"},
          "loading error - only 8 or 16 bit RGB or RGBA format supported!\n\n"},
@@ -156,6 +157,37 @@ TEST(CubeshiftCli, RefusedArgumentsAndInputs)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(without_progress(r.out), loading + "loading error - not a spherical or cylindrical image!\n\n");
     EXPECT_FALSE(file_exists(dir / "out_u.jpg"));
+}
+
+// Damaged data is converted as far as it goes, with a warning that names the file and the damage.
+TEST(CubeshiftCli, DamagedInputIsConvertedWithAWarning)
+{
+    TempDir dir;
+    ASSERT_TRUE(write_picture(dir / "pano.jpg", 512, 256, false, smooth));
+    const std::string full = read_file(dir / "pano.jpg");
+    write_file(dir / "cut.jpg", full.substr(0, full.size() / 3));
+    write_file(dir / "stray.jpg", full.substr(0, full.size() / 2) + "\xFF\xD3" + full.substr(full.size() / 2));
+    const std::string faces =
+        "making cube files... 6x163x163\n"
+        "making up...     c_u.jpg\nmaking left...   c_l.jpg\n"
+        "making front...  c_f.jpg\nmaking right...  c_r.jpg\n"
+        "making back...   c_b.jpg\nmaking down...   c_d.jpg\ndone.\n";
+    const std::pair<const char*, const char*> cases[] = {{"cut.jpg", "data cut short"}, {"stray.jpg", "corrupt data"}};
+    for (const auto& [name, damage] : cases) {
+        ProcessResult r = run_process(cubeshift(), {"cube", name, "c"}, "", dir.path());
+        EXPECT_EQ(r.exit_code, 0) << name;
+        EXPECT_EQ(without_progress(r.out), banner + "loading inputimage ...\n\nWARNING: damaged image \"" + name +
+                                               "\" - " + damage + "\ndone. (input imagesize 512x256)\n" + faces);
+        EXPECT_EQ(read_picture(dir / "c_d.jpg").width, 163);
+    }
+    // For the tiler, below its loading line; and even when quiet, like an error.
+    ProcessResult r = run_process(cubeshift(), {"cube6", "cut.jpg", "t.trw", "-makemultirescall"}, "", dir.path());
+    EXPECT_NE(r.out.find("   1/7 loading... 100%        \r\nWARNING: damaged image \"cut.jpg\" - data cut short\n"
+                         "   2/7 making up image... 0%        \r"),
+              std::string::npos)
+        << r.out;
+    r = run_process(cubeshift(), {"cube", "cut.jpg", "c", "-q"}, "", dir.path());
+    EXPECT_EQ(r.out, "\nWARNING: damaged image \"cut.jpg\" - data cut short\n");
 }
 
 TEST(CubeshiftCli, ConsoleTextOfARun)

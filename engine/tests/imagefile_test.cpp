@@ -252,8 +252,14 @@ TEST(ImageFileReader, JpegWithoutEndMarkerIsReadToTheEnd)
     std::string bytes = read_file(dir / "full.jpg");
     write_file(dir / "noeoi.jpg", bytes.substr(0, bytes.size() - 2));
     write_file(dir / "cut.jpg", bytes.substr(0, bytes.size() * 2 / 3));
+    // What was read is used, and the reader says that the file was damaged.
+    last_image_damage();
+    EXPECT_EQ(read_all_rows(dir / "full.jpg").size(), 64u);
+    EXPECT_EQ(last_image_damage(), damage_none);
     EXPECT_EQ(read_all_rows(dir / "noeoi.jpg"), read_all_rows(dir / "full.jpg"));
+    EXPECT_EQ(last_image_damage(), damage_cut_short);
     EXPECT_EQ(read_all_rows(dir / "cut.jpg").size(), 64u) << "missing data is filled in by the library";
+    EXPECT_EQ(last_image_damage(), damage_cut_short);
 }
 
 TEST(ImageFileReader, CmykJpegIsUnsupportedWhenStreamed)

@@ -185,6 +185,8 @@ TEST(LoadTiledImage, JpegDecodedAheadGivesTheSamePixels)
     std::string damaged = full;
     for (size_t i = full.size() / 2; i < full.size() / 2 + 40; ++i) damaged[i] = char(damaged[i] ^ 0x5A);
     write_file(dir / "damaged.jpg", damaged);
+    // A marker in the middle of the data, where the library cannot but see the damage.
+    write_file(dir / "stray.jpg", full.substr(0, full.size() / 2) + "\xFF\xD5" + full.substr(full.size() / 2));
     // Noise at the highest quality: long codes and values that do not fit the fast decoder's tables,
     // with the library's standard tables and with optimised ones.
     ImageFileOptions best = q444;
@@ -204,18 +206,27 @@ TEST(LoadTiledImage, JpegDecodedAheadGivesTheSamePixels)
     struct Case {
         const char* name;
         int fast, gave_up;  // scans the fast Huffman decoder takes and gives back (-1: either)
+        int damage;         // as reported by the library alone; -1: whatever it reports
     };
-    const Case cases[] = {{"420.jpg", 1, 0},     {"444.jpg", 1, 0},         {"gray.jpg", 1, 0},
-                          {"cmyk.jpg", 1, 0},    {"noise.jpg", 1, 0},       {"noise-std.jpg", 1, 0},
-                          {"restart.jpg", 1, 0}, {"progressive.jpg", 0, 0}, {"cut.jpg", 1, 1},
-                          {"damaged.jpg", 1, -1}};
+    const Case cases[] = {{"420.jpg", 1, 0, damage_none},      {"444.jpg", 1, 0, damage_none},
+                          {"gray.jpg", 1, 0, damage_none},     {"cmyk.jpg", 1, 0, damage_none},
+                          {"noise.jpg", 1, 0, damage_none},    {"noise-std.jpg", 1, 0, damage_none},
+                          {"restart.jpg", 1, 0, damage_none},  {"progressive.jpg", 0, 0, damage_none},
+                          {"cut.jpg", 1, 1, damage_cut_short}, {"damaged.jpg", 1, -1, -1},
+                          {"stray.jpg", 1, 1, damage_corrupt}};
     // The whole image ahead at once, and the fewest rows of blocks (the helper waits on the reader).
     for (size_t budget : {size_t(16) << 20, size_t(0)})
         for (const Case& c : cases) {
             jpeg_ahead_set_budget(budget);
+            last_image_damage();
             TiledImage* one = load_tiled_image(dir / c.name, 64, nullptr, 1);
+            const ImageDamage damage = last_image_damage();
+            if (c.damage >= 0) {
+                EXPECT_EQ(damage, c.damage) << c.name;
+            }
             const int scans = jpeg_huffman_scans(), gave_up = jpeg_huffman_gave_up();
             TiledImage* two = load_tiled_image(dir / c.name, 64, nullptr, 2);
+            EXPECT_EQ(last_image_damage(), damage) << c.name;
             EXPECT_EQ(jpeg_huffman_scans() - scans, c.fast) << c.name;
             if (c.gave_up >= 0) {
                 EXPECT_EQ(jpeg_huffman_gave_up() - gave_up, c.gave_up) << c.name;
@@ -230,7 +241,8 @@ TEST(LoadTiledImage, JpegDecodedAheadGivesTheSamePixels)
 }
 
 // Damaged entropy data, wherever it is damaged: two threads (the fast Huffman decoder, or the
-// library once it gives up) load what one thread (the library alone) loads, or fail alike.
+// library once it gives up) load what one thread (the library alone) loads, or fail alike, and
+// report the same damage.
 TEST(LoadTiledImage, DamagedJpegDataLoadsAsWithOneThread)
 {
     TempDir dir;
@@ -253,9 +265,12 @@ TEST(LoadTiledImage, DamagedJpegDataLoadsAsWithOneThread)
             }
             if (i % 10 == 9) bad.resize(data_start + 14 + rng() % (good.size() - data_start - 16));  // cut short
             write_file(dir / "bad.jpg", bad);
+            last_image_damage();
             TiledImage* one = load_tiled_image(dir / "bad.jpg", 64, nullptr, 1);
+            const ImageDamage damage = last_image_damage();
             TiledImage* two = load_tiled_image(dir / "bad.jpg", 64, nullptr, 2);
             ASSERT_EQ(one == nullptr, two == nullptr) << name << " " << i;
+            EXPECT_EQ(last_image_damage(), damage) << name << " " << i;
             if (one) {
                 EXPECT_TRUE(same_pixels(one, two)) << name << " " << i;
             }

@@ -92,7 +92,9 @@ TEST(TilemillCli, ArgumentsAreCheckedLeftToRight)
         {{"-config=a.config", "-foo=1", "pano.jpg"},
          using_config("a.config") + "ERROR: invalid or bad argument: -foo=1\n\n"},
         {{"pano.jpg", "-fast", "a.config"}, using_config("a.config") + "ERROR: invalid or bad argument: -fast\n\n"},
-        {{"a.config", "-tilesize=1", "*.tif", "missing.jpg"}, using_config("a.config") + "ERROR: no input images\n\n"},
+        // A pattern that matches nothing says nothing; a file named that is not there is reported.
+        {{"a.config", "-tilesize=1", "*.tif", "missing.jpg"},
+         using_config("a.config") + "INPUTERROR: file not found: missing.jpg\nERROR: no input images\n\n"},
         // Quiet from the command line comes after the banner; errors still show.
         {{"a.config", "-Q", "*.tif"}, using_config("a.config") + "ERROR: no input images\n\n"},
         {{"a.config", "-quiet=true", "-bad"}, using_config("a.config") + "ERROR: invalid or bad argument: -bad\n\n"},

@@ -281,3 +281,31 @@ TEST(TilemillRun, ContinuedSphereIsOneLevelOfWholeTiles)
     EXPECT_EQ(size_of(dir / "big.files/pano_12.jpg"), std::make_pair(400, 2200));
     EXPECT_FALSE(file_exists(dir / "big.files/pano_13.jpg"));
 }
+
+// A damaged input is used as far as it goes, with a warning once per file, whether the conversion
+// or the cutter reads it; an input named on the command line that is not there is reported.
+TEST(TilemillRun, DamagedAndMissingInputs)
+{
+    TempDir dir;
+    ASSERT_TRUE(write_test_image(dir / "sph.jpg", 1024, 512));
+    const std::string full = read_file(dir / "sph.jpg");
+    write_file(dir / "cut.jpg", full.substr(0, full.size() / 3));
+    write_file(dir / "t.config", std::string(quiet_outputs) + "tilesize=256\n");
+    const std::string warning = "\nWARNING: damaged image \"cut.jpg\" - data cut short\n";
+    for (const char* convert : {"-converttocube=true", "-converttocube=false"}) {
+        ProcessResult r = run_process(tilemill(), {"t.config", "cut.jpg", "missing.jpg", convert}, "", dir.path());
+        EXPECT_EQ(r.exit_code, 0) << r.out;
+        const std::string text = without_progress(r.out);
+        EXPECT_EQ(text.find("- using config: t.config\nINPUTERROR: file not found: missing.jpg\n\nOutput: "),
+                  text.find("- using config: "))
+            << text;
+        const size_t at = r.out.find(warning);
+        EXPECT_NE(at, std::string::npos) << convert << r.out;
+        EXPECT_EQ(r.out.find(warning, at + 1), std::string::npos) << convert << r.out;
+        EXPECT_TRUE(file_exists(dir / "cut.tiles/preview.jpg")) << convert;
+    }
+    ProcessResult r = run_process(tilemill(), {"t.config", "missing.jpg"}, "", dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out.substr(r.out.find("- using config: ")),
+              "- using config: t.config\nINPUTERROR: file not found: missing.jpg\nERROR: no input images\n\n");
+}
