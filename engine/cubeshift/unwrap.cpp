@@ -63,9 +63,11 @@ void sample_face(TileCursor* c, int code, int a, double u, double v, uint8_t* ou
 bool load_faces(const std::string faces[6], Faces& f, std::string& error)
 {
     for (int i = 0; i < 6; ++i) {
+        last_image_error();  // a reason left by an earlier file is not this one's
         f.image[i] = load_tiled_image(faces[i], 1024);
         if (!f.image[i]) {
-            error = "cannot read the face " + faces[i];
+            std::string reason = last_image_error();
+            error = "cannot read the face " + faces[i] + (reason.empty() ? "" : " - " + reason);
             return false;
         }
         int code = f.image[i]->pixel_code;

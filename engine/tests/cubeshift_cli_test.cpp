@@ -392,7 +392,7 @@ TEST(CubeunwrapCli, SixFacesToOnePanorama)
     r = run_process(cubeunwrap(), {"c_d.jpg", "c_u.jpg", "c_b.jpg", "c_r.jpg", "c_f.jpg", "c_l.jpg", "-o=s2.jpg"}, "",
                     dir.path());
     ASSERT_EQ(r.exit_code, 0) << r.out;
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, "cubeunwrap: wrote s2.jpg (652x326)\n");
     Picture a = read_picture(dir / "sphere.jpg"), b = read_picture(dir / "s2.jpg"), in = read_picture(dir / "pano.jpg");
     EXPECT_EQ(a.width, 652);
     EXPECT_EQ(a.height, 326);
@@ -407,10 +407,15 @@ TEST(CubeunwrapCli, SixFacesToOnePanorama)
         std::vector<std::string> args;
         const char* out;
     } errors[] = {
+        {{"-o=x.jpg"}, "cubeunwrap: usage: cubeunwrap <six cube faces> -o=<output file>\n"},
         {{"c_l.jpg", "c_f.jpg", "c_r.jpg", "c_b.jpg", "c_u.jpg", "-o=x.jpg"},
-         "cubeunwrap: usage: cubeunwrap <six cube faces> -o=<output file>\n"},
+         "cubeunwrap: no face for the down side\nusage: cubeunwrap <six cube faces> -o=<output file>\n"},
+        {{"c_d.jpg", "c_f.jpg", "c_r.jpg", "c_b.jpg", "-o=x.jpg"},
+         "cubeunwrap: no faces for the left, up sides\nusage: cubeunwrap <six cube faces> -o=<output file>\n"},
         {{"c_l.jpg", "c_f.jpg", "c_r.jpg", "c_b.jpg", "c_u.jpg", "c_d.jpg"},
-         "cubeunwrap: usage: cubeunwrap <six cube faces> -o=<output file>\n"},
+         "cubeunwrap: no output file given\nusage: cubeunwrap <six cube faces> -o=<output file>\n"},
+        {{"c_l.jpg", "c_f.jpg", "c_r.jpg", "c_b.jpg", "gone_u.jpg", "c_d.jpg", "-o=x.jpg"},
+         "cubeunwrap: cannot read the face gone_u.jpg - file not found\n"},
         {{"c_l.jpg", "c_f.jpg", "c_r.jpg", "c_b.jpg", "c_u.jpg", "pano.jpg", "-o=x.jpg"},
          "cubeunwrap: cannot tell the cube side of pano.jpg\n"},
         {{"c_l.jpg", "c_f.jpg", "c_r.jpg", "c_b.jpg", "c_u.jpg", "up.jpg", "-o=x.jpg"},

@@ -1,6 +1,8 @@
 // cubeunwrap: six cube faces (any order, the side told by each file name) to one equirectangular JPEG.
 //   cubeunwrap <face> <face> <face> <face> <face> <face> -o=<output file>
+// Says what is wrong (exit code 1), or ends with one line naming the written file and its size.
 #include "engine/cubeshift/unwrap.h"
+#include "engine/imagefile/imagesize.h"
 #include "tilemill/inputs.h"
 
 #include <cstdio>
@@ -37,8 +39,21 @@ int main(int argc, char** argv)
                         argv[i]);
         faces[side] = argv[i];
     }
-    if (count != 6 || output.empty()) return fail(usage);
+    if (count == 0) return fail(usage);
+    std::string missing;
+    int missing_count = 0;
+    for (int side = 0; side < 6; ++side)
+        if (faces[side].empty()) missing += std::string(missing_count++ ? ", " : "") + cube_side_names[side];
+    if (missing_count)
+        return fail(
+            (missing_count == 1 ? "no face for the " + missing + " side" : "no faces for the " + missing + " sides") +
+            "\n" + usage);
+    if (output.empty()) return fail(std::string("no output file given\n") + usage);
     std::string error;
     if (!unwrap_cube(faces, output, error)) return fail(error);
+    int width = 0, height = 0;
+    read_image_size(output, width, height);
+    std::printf("cubeunwrap: wrote %s (%dx%d)\n", output.c_str(), width, height);
+    std::fflush(stdout);
     return 0;
 }
