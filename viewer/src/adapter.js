@@ -157,7 +157,7 @@ class PanoState {
   urlOf(level, side, col, row) {
     const pattern = level.urls[side] ?? level.urls.cube ?? level.urls[''];
     if (!pattern) return null;
-    return expandTileUrl(pattern, { side, level: level.number, col, row, baseindex: this.pano.baseindex });
+    return expandTileUrl(pattern, { side, level: level.number, frame: this.pano.frame, col, row, baseindex: this.pano.baseindex });
   }
 
   // Every tile of a level with its key, URL and bounding box (built once per level).

@@ -56,6 +56,8 @@ export function describeImage(imageEl, previewEl, base, ctx) {
     vfov: a.vfov !== undefined ? num(a.vfov, 0) : null,
     voffset: num(a.voffset, 0),
     baseindex: a.baseindex !== undefined ? Math.trunc(num(a.baseindex, 1)) : 1,
+    // The frame shown of an image with frames (a 3D object's photos); the tiler numbers them from 1.
+    frame: Math.max(1, Math.trunc(num(a.frame, 1))),
     multires: flag(a.multires),
     levels: [],
     preview: null,

@@ -36,11 +36,12 @@ export function resolveUrl(url, base, ctx = {}) {
 
 /**
  * Expands the placeholders of one tile URL.
- * %s side letter; %l level number; %v %y %r row; %h %x %u %c column (1 = baseindex);
+ * %s side letter; %l level number; %f frame number (objects: one picture per frame);
+ * %v %y %r row; %h %x %u %c column (1 = baseindex);
  * each "0" between "%" and the letter adds one digit of zero padding.
  * Anything else after "%" (escapes such as %20 or %5B) is kept as written.
  */
-export function expandTileUrl(pattern, { side = '', level = 0, col = 0, row = 0, baseindex = 1 } = {}) {
+export function expandTileUrl(pattern, { side = '', level = 0, frame = 1, col = 0, row = 0, baseindex = 1 } = {}) {
   let out = '';
   for (let i = 0; i < pattern.length; i++) {
     const ch = pattern[i];
@@ -53,6 +54,7 @@ export function expandTileUrl(pattern, { side = '', level = 0, col = 0, row = 0,
     switch (letter) {
       case 's': case 'S': value = zeros === 0 ? side : null; break;
       case 'l': case 'L': value = level; break;
+      case 'f': case 'F': value = frame; break;
       case 'v': case 'V': case 'y': case 'r': value = baseindex + row; break;
       case 'h': case 'H': case 'x': case 'u': case 'c': value = baseindex + col; break;
       default: value = null;

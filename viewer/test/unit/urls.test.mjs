@@ -10,6 +10,9 @@ test('tile placeholders expand as the tiler names tiles', () => {
     ['t/%00y_%00x.jpg', { col: 6, row: 0 }, 't/001_007.jpg'],
     ['t/%r-%c-%u.jpg', { col: 1, row: 2 }, 't/3-2-2.jpg'],
     ['t/%V_%H.jpg', { col: 0, row: 0 }, 't/1_1.jpg'],
+    // frames of an object, padded like the rest
+    ['tiles/f%f/l1_%v_%h.jpg', { frame: 2, level: 1 }, 'tiles/f2/l1_1_1.jpg'],
+    ['tiles/f%0f.jpg', { frame: 3 }, 'tiles/f03.jpg'],
     // baseindex 0 numbers tiles from 0
     ['t/%0v_%0h.jpg', { col: 0, row: 9, baseindex: 0 }, 't/09_00.jpg'],
     // more digits than the padding asks for are kept
