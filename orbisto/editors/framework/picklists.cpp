@@ -26,19 +26,22 @@ QStringList elementNames(const QString& projectDir, const char* relPath, std::st
 
 QStringList ProjectPickLists::pickList(PickList list) const
 {
+    if (list == PickList::Fonts) return QFontDatabase::families();
+    const QString projectDir = projectDir_ ? projectDir_() : QString();
+    if (projectDir.isEmpty()) return {};
     switch (list) {
-        case PickList::Pictures: return listResourceFiles(projectDir_, ResourceList::Pictures);
-        case PickList::PlaneMaps: return listResourceFiles(projectDir_, ResourceList::PlaneMaps);
-        case PickList::HotspotImages: return listResourceFiles(projectDir_, ResourceList::HotspotImages);
-        case PickList::Sounds: return listResourceFiles(projectDir_, ResourceList::Sounds);
-        case PickList::Videos: return listResourceFiles(projectDir_, ResourceList::Videos);
-        case PickList::SkinPictures: return listResourceFiles(projectDir_, ResourceList::SkinImages);
-        case PickList::SharedActions: return elementNames(projectDir_, layout::kPublicResourceXml, "action");
-        case PickList::SkinActions: return elementNames(projectDir_, kSkinXml, "action");
-        case PickList::SharedStyles: return elementNames(projectDir_, layout::kPublicResourceXml, "style");
-        case PickList::SkinStyles: return elementNames(projectDir_, kSkinXml, "style");
-        case PickList::LensFlareSets: return elementNames(projectDir_, layout::kPublicResourceXml, "lensflareset");
-        case PickList::Fonts: return QFontDatabase::families();
+        case PickList::Pictures: return listResourceFiles(projectDir, ResourceList::Pictures);
+        case PickList::PlaneMaps: return listResourceFiles(projectDir, ResourceList::PlaneMaps);
+        case PickList::HotspotImages: return listResourceFiles(projectDir, ResourceList::HotspotImages);
+        case PickList::Sounds: return listResourceFiles(projectDir, ResourceList::Sounds);
+        case PickList::Videos: return listResourceFiles(projectDir, ResourceList::Videos);
+        case PickList::SkinPictures: return listResourceFiles(projectDir, ResourceList::SkinImages);
+        case PickList::SharedActions: return elementNames(projectDir, layout::kPublicResourceXml, "action");
+        case PickList::SkinActions: return elementNames(projectDir, kSkinXml, "action");
+        case PickList::SharedStyles: return elementNames(projectDir, layout::kPublicResourceXml, "style");
+        case PickList::SkinStyles: return elementNames(projectDir, kSkinXml, "style");
+        case PickList::LensFlareSets: return elementNames(projectDir, layout::kPublicResourceXml, "lensflareset");
+        case PickList::Fonts: break;
     }
     return {};
 }

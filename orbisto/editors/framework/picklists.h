@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TPickListSource {
 public:
@@ -18,14 +19,16 @@ public:
 
 // Reads the lists of the project in projectDir: the files of its fixed folders, the names in
 // include/PublicResource.xml and skin/skin.xml (a missing or broken document gives no names),
-// and the installed fonts (which needs a QGuiApplication).
+// and the installed fonts (which needs a QGuiApplication). Without a project only the fonts.
 class ProjectPickLists : public TPickListSource {
 public:
-    explicit ProjectPickLists(QString projectDir) : projectDir_(std::move(projectDir)) {}
+    explicit ProjectPickLists(const QString& projectDir) : projectDir_([projectDir] { return projectDir; }) {}
+    // The project as it is when a list is asked for (empty: none is open).
+    explicit ProjectPickLists(std::function<QString()> projectDir) : projectDir_(std::move(projectDir)) {}
     QStringList pickList(PickList list) const override;
 
 private:
-    QString projectDir_;
+    std::function<QString()> projectDir_;
 };
 
 // The items of a list editor for a row: its option list (when the choice asks for it) or its
