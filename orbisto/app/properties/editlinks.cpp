@@ -134,7 +134,12 @@ QWidget* TTourPropertyEditLink::makeButton(QWidget* parent, const EditorChoice& 
 {
     auto* button = new QPushButton(node.data().Value, parent);
     button->setFocusPolicy(Qt::StrongFocus);
-    button->setStyleSheet(QStringLiteral("text-align:left;padding:0 6px;"));
+    // Left-aligned like the other cells, but still plainly a button.
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{text-align:left;padding:0 6px;border:1px solid #8ea6c6;border-radius:2px;"
+                       "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffffff,stop:1 #e3ebf6);}"
+                       "QPushButton:hover{border-color:#2f74d0;}"
+                       "QPushButton:pressed{background:#d6e2f3;}"));
     button->setToolTip(node.data().Hint);
     if (choice.widget == EditorWidget::Colour) button->setIcon(swatch(node.data().Value));
     auto* self = const_cast<TTourPropertyEditLink*>(this);

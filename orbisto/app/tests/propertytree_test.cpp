@@ -205,7 +205,8 @@ TEST_F(PropertyTreeTest, EnterCommitsAndSavesTheFile)
     EXPECT_NE(saved().find("devices=\"html5\""), std::string::npos) << saved();
     auto* date = qobject_cast<QDateEdit*>(open(7));
     ASSERT_NE(date, nullptr);
-    QTest::keyClick(date, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return date->isAncestorOf(QApplication::focusWidget()) || date->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // wherever the picker keeps its focus
     ASSERT_TRUE(closed());
     EXPECT_FALSE(record(7).Changed);
 }
@@ -291,6 +292,36 @@ TEST_F(PropertyTreeTest, ButtonsWriteAtOnce)
     EXPECT_EQ(record(6).Value, QStringLiteral("-42.5"));
     EXPECT_NE(saved().find("ath=\"-42.5\""), std::string::npos);
     EXPECT_TRUE(closed());
+}
+
+TEST_F(PropertyTreeTest, DoubleClickOnAnActionListOpensTheCodeEditor)
+{
+    QStringList opened;
+    tree.setCodeEditor([&](QWidget*, const QString& code, const QString& title) {
+        opened << title + QLatin1Char('|') + code;
+        return std::optional<QString>(QStringLiteral("  tween(view.fov,90);  "));
+    });
+    // The scene link writes the confirmed code at once and ends the edit.
+    build(new TScenePropertyEditLink(&tree));
+    auto* list = qobject_cast<QComboBox*>(open(8));
+    ASSERT_NE(list, nullptr);
+    list->setEditText(QStringLiteral("go();"));
+    QTest::mouseDClick(list->lineEdit(), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList({"onclick|go();"}));
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(record(8).Value, QStringLiteral("tween(view.fov,90);"));
+    EXPECT_NE(saved().find("onclick=\"tween(view.fov,90);\""), std::string::npos);
+
+    // The skin link only puts it into the list; Escape then leaves the row as it was.
+    build(new TSkinLayerEditLink(&tree));
+    list = qobject_cast<QComboBox*>(open(8));
+    ASSERT_NE(list, nullptr);
+    QTest::mouseDClick(list->lineEdit(), Qt::LeftButton);
+    EXPECT_EQ(list->currentText(), QStringLiteral("  tween(view.fov,90);  "));
+    EXPECT_NE(tree.activeEditor(), nullptr);
+    QTest::keyClick(list->lineEdit(), Qt::Key_Escape);
+    ASSERT_TRUE(closed());
+    EXPECT_FALSE(record(8).Changed);
 }
 
 TEST_F(PropertyTreeTest, AFailedWriteShowsAMessageAndKeepsTheOldValue)

@@ -1,15 +1,23 @@
-// The main window with a project open, grabbed on a real X server (Xvfb) into a PNG.
+// The main window with a project open, and a property tree with each kind of editor open,
+// grabbed on a real X server (Xvfb) into PNGs.
+#include "orbisto/app/properties/editlinks.h"
+#include "orbisto/app/properties/propertytree.h"
 #include "orbisto/app/tests/guifixture.h"
 #include "orbisto/core/project/createproject.h"
 #include "orbisto/core/project/sceneops.h"
+#include "orbisto/editors/tables/elementtables.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 class Screenshot : public GuiTest {};
 
@@ -67,4 +75,115 @@ TEST_F(Screenshot, MainWindowWithAProjectOpen)
     w.resize(800, 600);
     QTest::qWait(50);
     ASSERT_TRUE(w.grab().save(out + QStringLiteral("/orbisto_scenes_800x600.png")));
+}
+
+namespace {
+
+// Lists as a project would give them.
+class SampleLists : public TPickListSource {
+public:
+    QStringList pickList(PickList list) const override
+    {
+        switch (list) {
+            case PickList::HotspotImages:
+                return {QStringLiteral("files/hotspot/arrow.png"), QStringLiteral("files/hotspot/门.png")};
+            case PickList::SharedActions: return {QStringLiteral("ORB_LoadScene"), QStringLiteral("ORB_PlayTourMusic")};
+            case PickList::Pictures: return {QStringLiteral("files/logo.png")};
+            default: return {};
+        }
+    }
+};
+
+}  // namespace
+
+// Every kind of in-place editor open in a property tree, one picture each, put together into
+// property_editors.png: the widgets must fit their cells and show the Chinese texts whole.
+TEST_F(Screenshot, PropertyTreeWithEachEditorOpen)
+{
+    pugi::xml_document doc;
+    doc.load_string(
+        "<spheon><hotspot name=\"arrow\" url=\"%FIRSTXML%/files/hotspot/arrow.png\" ath=\"-12.5\"/>"
+        "<plugin name=\"logo\" bgcolor=\"0x2F74D0\"/>"
+        "<control keycodesleft=\"37\" date=\"2024-05-01\"/></spheon>");
+    constexpr TPropertyDef tourRows[] = {
+        {"keycodesleft", "", "37", "vtKeycode", "", "keycodesleft"},
+        {"创建日期", "", "", "vtDate", "", "date"},
+    };
+    SampleLists lists;
+    QWidget frame;
+    frame.resize(560, 460);
+    auto* layout = new QVBoxLayout(&frame);
+    auto* tree = new TPropertyTree;
+    layout->addWidget(tree);
+    tree->setPickLists(&lists);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+
+    const auto build = [&](TTourPropertyEditLink* link, bool tour) {
+        tree->setEditLink(link);
+        auto nodes = std::make_unique<TPropertyNodes>();
+        const auto group = [&](const char* caption, const char* element) {
+            TScenePropertyData g;
+            g.Caption = QString::fromUtf8(caption);
+            g.Name = QString::fromLatin1(element);
+            return nodes->root().append(g);
+        };
+        if (tour) {
+            appendTableRows(group("控制", "control"), tourRows, doc.child("spheon").child("control"));
+        } else {
+            appendTableRows(group("热点 arrow", "hotspot"), imageHotspotTable(), doc.child("spheon").child("hotspot"));
+            appendTableRows(group("插件 logo", "plugin"), pluginTable(), doc.child("spheon").child("plugin"));
+        }
+        tree->propertyModel()->reset(std::move(nodes));
+        tree->expandAll();
+    };
+    struct Shot {
+        bool tour;
+        int group, row;
+        bool dropDown;
+    } shots[] = {
+        {false, 0, 0, false},   // text
+        {false, 0, 17, false},  // number
+        {false, 0, 2, true},    // hotspot images
+        {false, 0, 21, true},   // closed list
+        {false, 0, 3, false},   // placement picker
+        {false, 0, 6, false},   // toggle
+        {false, 1, 41, false},  // colour
+        {false, 0, 50, true},   // actions
+        {true, 0, 0, false},    // key code
+        {true, 0, 1, true},     // date with its calendar
+    };
+    QList<QImage> pictures;
+    for (const Shot& s : shots) {
+        build(s.tour ? new TTourPropertyEditLink(tree) : new TScenePropertyEditLink(tree), s.tour);
+        const QModelIndex row = tree->propertyModel()->index(s.row, 0, tree->propertyModel()->index(s.group, 0));
+        tree->scrollTo(row, QAbstractItemView::PositionAtTop);
+        tree->setCurrentIndex(row);
+        ASSERT_TRUE(waitFor([&] { return tree->activeEditor() != nullptr; })) << s.row;
+        QWidget* editor = tree->activeEditor();
+        if (s.dropDown) {
+            if (auto* list = qobject_cast<QComboBox*>(editor)) list->showPopup();
+            if (auto* date = qobject_cast<QDateEdit*>(editor))
+                QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, QPoint(date->width() - 8, date->height() / 2));
+        }
+        QTest::qWait(150);
+        const QRect area(frame.mapToGlobal(QPoint(0, 0)), QSize(frame.width(), frame.height() + 120));
+        pictures.append(frame.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage());
+        if (auto* list = qobject_cast<QComboBox*>(editor)) list->hidePopup();
+        tree->endEdit();
+        QTest::qWait(20);
+    }
+    const QSize cell = pictures.first().size();
+    QImage montage(cell.width() * 2, cell.height() * int((pictures.size() + 1) / 2), QImage::Format_RGB32);
+    montage.fill(Qt::white);
+    QPainter p(&montage);
+    for (int i = 0; i < pictures.size(); ++i)
+        p.drawImage(QPoint((i % 2) * cell.width(), (i / 2) * cell.height()), pictures[i]);
+    p.end();
+    const QString out = qEnvironmentVariable("SCREENSHOT_DIR", QDir::tempPath());
+    QDir().mkpath(out);
+    ASSERT_TRUE(montage.save(out + QStringLiteral("/property_editors.png")));
+    for (int i = 0; i < pictures.size(); ++i)
+        pictures[i].copy(0, 0, cell.width(), 200).save(out + QStringLiteral("/property_editor_%1.png").arg(i + 1));
 }
