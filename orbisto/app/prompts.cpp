@@ -29,5 +29,15 @@ Prompts standardPrompts()
         *folder = chosen;
         return true;
     };
+    p.chooseSaveFile = [](QWidget* parent, const QString& title, const QString& filter, QString* file) {
+        const QString chosen = QFileDialog::getSaveFileName(parent, title, *file, filter);
+        if (!chosen.isEmpty()) *file = chosen;
+        return !chosen.isEmpty();
+    };
+    p.chooseOpenFile = [](QWidget* parent, const QString& title, const QString& filter, QString* file) {
+        const QString chosen = QFileDialog::getOpenFileName(parent, title, *file, filter);
+        if (!chosen.isEmpty()) *file = chosen;
+        return !chosen.isEmpty();
+    };
     return p;
 }

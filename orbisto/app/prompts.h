@@ -19,6 +19,10 @@ struct Prompts {
     // A folder chooser; false when cancelled. folder holds the start folder on entry and the choice
     // on exit.
     std::function<bool(QWidget* parent, const QString& title, QString* folder)> chooseFolder;
+    // File choosers for saving and opening; false when cancelled. filter as Qt writes it
+    // ("Jpg Files (*.jpg)"); file holds the chosen path on exit.
+    std::function<bool(QWidget* parent, const QString& title, const QString& filter, QString* file)> chooseSaveFile;
+    std::function<bool(QWidget* parent, const QString& title, const QString& filter, QString* file)> chooseOpenFile;
 };
 
 Prompts standardPrompts();

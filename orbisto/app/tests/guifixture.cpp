@@ -77,6 +77,14 @@ void GuiTest::TearDown()
 TFormMain& GuiTest::window()
 {
     if (window_) return *window_;
+    window_ = std::make_unique<TFormMain>(appDir, scriptedPrompts());
+    window_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    return *window_;
+}
+
+Prompts GuiTest::scriptedPrompts()
+{
     Prompts p;
     p.inputText = [this](QWidget*, const QString& title, const QString& label, QString* text) {
         asked.append(title + QLatin1Char('|') + label + QLatin1Char('|') + *text);
@@ -112,10 +120,22 @@ TFormMain& GuiTest::window()
         if (a) *folder = *a;
         return a.has_value();
     };
-    window_ = std::make_unique<TFormMain>(appDir, p);
-    window_->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    return *window_;
+    auto choose = [this](const char* kind) {
+        return [this, kind](QWidget*, const QString& title, const QString& filter, QString* file) {
+            fileChoosers.append(QLatin1String(kind) + QLatin1Char('|') + title + QLatin1Char('|') + filter);
+            if (files.empty()) {
+                ADD_FAILURE() << "unexpected file chooser " << ss(title);
+                return false;
+            }
+            const std::optional<QString> f = files.front();
+            files.pop_front();
+            if (f) *file = *f;
+            return f.has_value();
+        };
+    };
+    p.chooseSaveFile = choose("save");
+    p.chooseOpenFile = choose("open");
+    return p;
 }
 
 QModelIndex GuiTest::node(std::function<bool(const Tdirdata&)> match)

@@ -59,6 +59,8 @@ protected:
     // A project made from the shipped template, as the application makes it; returns its folder.
     QString makeProject(const QString& name, const QString& parent = QString());
     QString workspace() const { return appDir + QStringLiteral("Projects/"); }
+    // The input, message and file boxes answered from the lists below, as the window gets them.
+    Prompts scriptedPrompts();
 
     TempDir dir;
     QString appDir;                              // with trailing "/"
@@ -68,6 +70,8 @@ protected:
     QStringList confirmed;  // "title|text" of every confirmation
     QStringList informed;   // user messages
     QStringList reported;   // error reports
+    std::deque<std::optional<QString>> files;  // file choosers in turn; nullopt cancels
+    QStringList fileChoosers;                  // "save|title|filter" or "open|..." of every chooser
 
 private:
     std::unique_ptr<TFormMain> window_;

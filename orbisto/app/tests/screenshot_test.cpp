@@ -1,5 +1,8 @@
-// The main window with a project open, and a property tree with each kind of editor open,
-// grabbed on a real X server (Xvfb) into PNGs.
+// The main window with a project open, a property tree with each kind of editor open and the
+// crop, cube patch and scene selection dialogs, grabbed on a real X server (Xvfb) into PNGs.
+#include "orbisto/app/dialogs/cropdialog.h"
+#include "orbisto/app/dialogs/cubepatchdialog.h"
+#include "orbisto/app/dialogs/sceneselectdialog.h"
 #include "orbisto/app/properties/editlinks.h"
 #include "orbisto/app/properties/propertytree.h"
 #include "orbisto/app/tests/guifixture.h"
@@ -7,9 +10,11 @@
 #include "orbisto/core/project/sceneops.h"
 #include "orbisto/editors/tables/elementtables.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -17,6 +22,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 class Screenshot : public GuiTest {};
@@ -186,4 +192,79 @@ TEST_F(Screenshot, PropertyTreeWithEachEditorOpen)
     ASSERT_TRUE(montage.save(out + QStringLiteral("/property_editors.png")));
     for (int i = 0; i < pictures.size(); ++i)
         pictures[i].copy(0, 0, cell.width(), 200).save(out + QStringLiteral("/property_editor_%1.png").arg(i + 1));
+}
+
+namespace {
+
+// A picture with something to see: a gradient sky, a sun and a row of blocks.
+QImage scenery(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0, QColor(40, 90, 170));
+    sky.setColorAt(1, QColor(230, 200, 150));
+    p.fillRect(image.rect(), sky);
+    p.setBrush(QColor(250, 220, 80));
+    p.drawEllipse(QPoint(w * 3 / 4, h / 4), w / 10, w / 10);
+    for (int i = 0; i < 6; ++i) p.fillRect(i * w / 6 + 4, h * 2 / 3, w / 6 - 8, h / 3, QColor(60 + i * 25, 70, 90));
+    return image;
+}
+
+QString shotFolder()
+{
+    const QString out = qEnvironmentVariable("SCREENSHOT_DIR", QDir::tempPath());
+    QDir().mkpath(out);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Screenshot, CropCubePatchAndSceneSelectionDialogs)
+{
+    const QString project = makeProject(QStringLiteral("西湖十景"));
+    const CreateResult group = createGroup(appDir, project, QStringLiteral("湖心岛"));
+    ASSERT_EQ(group.status, CreateStatus::Created);
+    QString error;
+    ASSERT_TRUE(recordImportedScenes(
+        project, group.folder,
+        {{QStringLiteral("S20240501093000"), {}, {}}, {QStringLiteral("S20240501093100"), {}, {}}}, nullptr, &error))
+        << ss(error);
+    const QString scene = project + QStringLiteral("scene/") + group.folder + QStringLiteral("/S20240501093000/");
+    QDir().mkpath(scene + QStringLiteral("cube"));
+    ASSERT_TRUE(scenery(1024, 1024).save(scene + QStringLiteral("cube/cube_u.jpg")));
+    ASSERT_TRUE(scenery(160, 80).save(scene + QStringLiteral("ide_SmallPano.bmp")));
+    ASSERT_TRUE(scenery(1200, 900).save(qs(dir / "cursor.png")));
+    const Prompts prompts = scriptedPrompts();
+
+    whenModal<TFormCrop>([](TFormCrop* d) {
+        QTest::mousePress(d->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(120, 90));
+        QMouseEvent move(QEvent::MouseMove, QPointF(360, 300), d->canvas()->mapToGlobal(QPointF(360, 300)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(d->canvas(), &move);
+        QTest::mouseRelease(d->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(360, 300));
+        QTest::qWait(250);
+        EXPECT_TRUE(d->grab().save(shotFolder() + QStringLiteral("/orbisto_crop.png")));
+        d->reject();
+    });
+    TFormCrop::Crop(&window(), qs(dir / "cursor.png"), QStringLiteral("10|10|50|40"), prompts);
+
+    whenModal<TFrmModifyUpDown>([](TFrmModifyUpDown* d) {
+        QTest::qWait(50);
+        EXPECT_TRUE(d->grab().save(shotFolder() + QStringLiteral("/orbisto_cubepatch.png")));
+        d->reject();
+    });
+    TFrmModifyUpDown::Execute(&window(), scene, udtUp, prompts);
+
+    whenModal<TfrmSceneSelect>([](TfrmSceneSelect* d) {
+        QTreeWidget* groups = d->groupTree();
+        groups->setCurrentItem(groups->topLevelItem(0)->child(1));
+        d->itemList()->setCurrentItem(d->itemList()->topLevelItem(0));
+        QTest::qWait(50);
+        EXPECT_TRUE(d->grab().save(shotFolder() + QStringLiteral("/orbisto_sceneselect.png")));
+        d->reject();
+    });
+    QString g, i;
+    TfrmSceneSelect::Execute(&window(), project, false, prompts, &g, &i);
+    EXPECT_TRUE(reported.isEmpty()) << ss(reported.join(QLatin1Char('\n')));
 }
