@@ -41,12 +41,26 @@ bool jpegComplete(const QByteArray& data)
     return data.lastIndexOf("\xFF\xD9") > data.lastIndexOf("\xFF\xDA");
 }
 
+// Lifts Qt's cap on decoded picture size (256 MB by default, a face of 8000 x 8000 pixels) while
+// it lives: faces of large panoramas must decode. The cap is process-wide, so it is put back.
+class NoAllocationLimit {
+public:
+    NoAllocationLimit() : saved_(QImageReader::allocationLimit()) { QImageReader::setAllocationLimit(0); }
+    ~NoAllocationLimit() { QImageReader::setAllocationLimit(saved_); }
+    NoAllocationLimit(const NoAllocationLimit&) = delete;
+    NoAllocationLimit& operator=(const NoAllocationLimit&) = delete;
+
+private:
+    int saved_;
+};
+
 // The picture as face data: the file's own bytes when it is a JPEG that needs no scaling (no
 // second compression), otherwise decoded, scaled to size when given, and encoded as JPEG.
 bool faceBytes(const QString& source, const QSize& scaleTo, QByteArray* bytes, QString* error)
 {
     QByteArray data;
     if (!readWholeFile(source, &data, error)) return false;
+    const NoAllocationLimit large;
     QBuffer buffer(&data);
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);

@@ -168,6 +168,23 @@ TEST_F(CubePatchTest, ScalesAPictureOfTheFaceProportionsAndReencodesOtherFormats
     EXPECT_TRUE(near(centre(cube("cube_u.jpg")), Qt::blue));
 }
 
+TEST_F(CubePatchTest, FacesLargerThanQtsDecodeCapStillImport)
+{
+    // The cap lowered to 1 MB stands in for a face of a large panorama against the 256 MB default.
+    const int cap = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    save(filled(1024, 1024, Qt::red), cube("cube_u.jpg"));
+    save(filled(1024, 1024, Qt::blue), source("sky.png"), "PNG");
+    save(filled(512, 512, Qt::blue), source("half.jpg"));
+    CubePatch patch(qs(scene()), udtUp);
+    EXPECT_TRUE(patch.importFace(qs(source("sky.png")), &resized, &error)) << ss(error);
+    EXPECT_TRUE(patch.importFace(qs(source("half.jpg")), &resized, &error)) << ss(error);
+    EXPECT_TRUE(resized);
+    EXPECT_EQ(QImageReader::allocationLimit(), 1);  // what the rest of the program set stays
+    QImageReader::setAllocationLimit(cap);
+    EXPECT_EQ(QImageReader(qs(cube("cube_u.jpg"))).size(), QSize(1024, 1024));
+}
+
 TEST_F(CubePatchTest, RefusedImportsLeaveTheSceneAsItWas)
 {
     save(filled(64, 32, Qt::blue), source("wide.jpg"));
