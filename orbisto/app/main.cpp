@@ -1,5 +1,6 @@
 // orbisto: the desktop authoring application. The application folder is the program's own folder.
 #include "orbisto/app/mainwindow.h"
+#include "orbisto/app/resources/mediapanel.h"
 #include "orbisto/app/style.h"
 #include "orbisto/app/translations.h"
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    TMediaPanel::chooseBackend();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orbisto"));
     applyApplicationStyle(app);

@@ -4,6 +4,7 @@
 #include "orbisto/app/icons.h"
 #include "orbisto/app/projectpage.h"
 #include "orbisto/app/properties/propertytree.h"
+#include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/scenepage.h"
 #include "orbisto/app/tipwindow.h"
 #include "orbisto/app/workspaceview.h"
@@ -237,6 +238,8 @@ void TFormMain::registerPropertyTree(int message, TPropertyTree* tree)
     tree->setPrompts(prompts_);
     tree->setPickLists(&pickLists_);
     tree->propertyModel()->setEngName(state_.settings.engName);
+    // Every tree's lists come from the shared resources of the open project.
+    tree->setPickLists(&projectPage_->resourcePage()->resources());
 }
 
 void TFormMain::setPrompts(Prompts prompts)
@@ -251,6 +254,16 @@ void TFormMain::applyEditorSettings()
     for (const QPointer<QAbstractItemView>& view : std::as_const(editorTrees_))
         if (auto* tree = qobject_cast<TPropertyTree*>(view.data()))
             tree->propertyModel()->setEngName(state_.settings.engName);
+}
+
+TPublicResources& TFormMain::resources()
+{
+    return projectPage_->resourcePage()->resources();
+}
+
+void TFormMain::setActionEditor(TActionEditorEntry entry)
+{
+    projectPage_->resourcePage()->setActionEditor(std::move(entry));
 }
 
 void TFormMain::postEditorStart(int message, const QModelIndex& node)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "orbisto/app/prompts.h"
+#include "orbisto/app/properties/entrypoints.h"
 #include "orbisto/core/assembly/panoitem.h"
 #include "orbisto/core/project/foldercopy.h"
 #include "orbisto/core/shell/appstate.h"
@@ -28,6 +29,7 @@ class QToolBar;
 class QTreeView;
 class ScenePage;
 class TPropertyTree;
+class TPublicResources;
 class WorkspaceViewModel;
 struct CreateResult;
 struct Tdirdata;
@@ -78,6 +80,11 @@ public:
     void registerPropertyTree(int message, TPropertyTree* tree);
     // Starts editing column 1 of node in the message's tree once control is back in the event loop.
     void postEditorStart(int message, const QModelIndex& node);
+
+    // The shared resources of the open project: name lookup, action code and every tree's lists.
+    TPublicResources& resources();
+    // The code editor's entry for editing an action's code (double-click on an action).
+    void setActionEditor(TActionEditorEntry entry);
 
     // The workspace commands (also reachable through command()).
     void ac_NewDirExecute();

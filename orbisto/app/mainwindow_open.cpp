@@ -2,6 +2,7 @@
 // and keeping the "项目" page's summary current.
 #include "orbisto/app/mainwindow.h"
 #include "orbisto/app/projectpage.h"
+#include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/scenepage.h"
 #include "orbisto/app/workspaceview.h"
 
@@ -57,9 +58,13 @@ bool TFormMain::openProject(const QString& projectDir)
     QString error;
     const bool ok = readProjectSummary(state_.appDir, state_.openProject, &summary, &error);
     projectPage_->setSummary(summary);
+    // A broken resource document is reported; the project opens all the same.
+    QString resourceError;
+    const bool resourcesRead = projectPage_->resourcePage()->openProject(state_.openProject, &resourceError);
     stopBusyTicker();
     setIdleStatus();
     if (!ok) prompts_.errorReport(this, error);
+    if (!resourcesRead) prompts_.errorReport(this, resourceError);
     return ok;
 }
 
@@ -84,6 +89,7 @@ void TFormMain::refreshProjectSummary()
 void TFormMain::clearProjectViews()
 {
     projectPage_->clearSummary();
+    projectPage_->resourcePage()->openProject(QString(), nullptr);
     projectPage_->showNoProject(true);
     scenePage_->clearSceneList(false);
     scenePage_->clearContentList();

@@ -1,8 +1,8 @@
 #include "orbisto/app/projectpage.h"
 
 #include "orbisto/app/icons.h"
-#include "orbisto/app/properties/editlinks.h"
 #include "orbisto/app/properties/propertytree.h"
+#include "orbisto/app/resources/resourcepage.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -265,13 +265,20 @@ QWidget* ProjectPage::createTourTabs()
     tourTabs_->setObjectName(QStringLiteral("pcTourProperty"));
     tourTree_ = new TPropertyTree;
     tourTree_->setObjectName(QStringLiteral("vstTourEditor"));
-    resourceTree_ = new TPropertyTree;
-    resourceTree_->setObjectName(QStringLiteral("vstResourceEditor"));
-    resourceTree_->setEditLink(new TResourceEditLink(resourceTree_));
-    resourceTree_->setEnabled(false);  // the shared resources editor fills it
+    resourcePage_ = new TResourcePage;
     tourTabs_->addTab(tourTree_, QStringLiteral("常规"));
-    tourTabs_->addTab(resourceTree_, QStringLiteral("资源"));
+    tourTabs_->addTab(resourcePage_, QStringLiteral("资源"));
     return tourTabs_;
+}
+
+TPropertyTree* ProjectPage::resourceTree() const
+{
+    return resourcePage_->editorTree();
+}
+
+void ProjectPage::showResources()
+{
+    tourTabs_->setCurrentWidget(resourcePage_);
 }
 
 void ProjectPage::showNoProject(bool noProject)

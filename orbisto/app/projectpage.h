@@ -1,5 +1,6 @@
 // The "项目" page: the picture shown without a project, the project summary (cover, name, date,
-// size, scene count), the local web server and publishing boxes and the tour property tabs.
+// size, scene count), the local web server and publishing boxes, the tour property tab "常规" and
+// the shared resources tab "资源".
 // Shows what it is given; reads nothing itself. UI thread only.
 #pragma once
 
@@ -13,6 +14,7 @@ class QLineEdit;
 class QStackedWidget;
 class QTabWidget;
 class TPropertyTree;
+class TResourcePage;
 
 class ProjectPage : public QWidget {
     Q_OBJECT
@@ -25,9 +27,12 @@ public:
     void setSummary(const ProjectSummary& summary);
     void setProjectName(const QString& name);
     void clearSummary();
-    // The tour property tree ("常规") and the shared resource tree ("资源").
+    // The tour property tree ("常规"), the shared resources ("资源") and their property tree.
     TPropertyTree* tourTree() const { return tourTree_; }
-    TPropertyTree* resourceTree() const { return resourceTree_; }
+    TResourcePage* resourcePage() const { return resourcePage_; }
+    TPropertyTree* resourceTree() const;
+    // Shows the "资源" tab.
+    void showResources();
     // The publishing box: the chosen base folder, kept for the rest of the run.
     QString publishFolder() const;
     void setPublishFolder(const QString& folder);
@@ -51,5 +56,5 @@ private:
     QLineEdit* publishFolder_ = nullptr;
     QTabWidget* tourTabs_ = nullptr;
     TPropertyTree* tourTree_ = nullptr;
-    TPropertyTree* resourceTree_ = nullptr;
+    TResourcePage* resourcePage_ = nullptr;
 };

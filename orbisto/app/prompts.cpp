@@ -17,6 +17,10 @@ Prompts standardPrompts()
         return QMessageBox::warning(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
                QMessageBox::Ok;
     };
+    p.ask = [](QWidget* parent, const QString& title, const QString& text) {
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
     p.inform = [](QWidget* parent, const QString& text) {
         QMessageBox::information(parent, QStringLiteral("提示"), text);
     };

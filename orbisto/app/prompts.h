@@ -12,6 +12,8 @@ struct Prompts {
     std::function<bool(QWidget* parent, const QString& title, const QString& label, QString* text)> inputText;
     // A warning box with OK and Cancel; true for OK.
     std::function<bool(QWidget* parent, const QString& title, const QString& text)> confirm;
+    // A question with Yes and No; true for Yes.
+    std::function<bool(QWidget* parent, const QString& title, const QString& text)> ask;
     // A message the user only acknowledges (user errors such as "重命名失败！...").
     std::function<void(QWidget* parent, const QString& text)> inform;
     // The report of an error that ended a command (a broken file, a failed write).

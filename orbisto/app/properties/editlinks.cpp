@@ -70,7 +70,9 @@ EditorChoice TTourPropertyEditLink::editorFor(const TPropertyNode& node) const
 QWidget* TTourPropertyEditLink::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                              const QModelIndex& index) const
 {
-    if (!index.isValid() || index.column() != 1) return nullptr;
+    if (!index.isValid()) return nullptr;
+    if (index.column() == 0) return makeNameBox(parent, index);
+    if (index.column() != 1) return nullptr;
     const TPropertyNode& node = *tree_->propertyModel()->node(index);
     const EditorChoice choice = editorFor(node);
     QWidget* w = nullptr;
@@ -107,6 +109,20 @@ QWidget* TTourPropertyEditLink::makeTextBox(QWidget* parent, const EditorChoice&
     }
     auto* self = const_cast<TTourPropertyEditLink*>(this);
     box->setMessageSink([self](const QString& message) { self->inform(message); });
+    return box;
+}
+
+QWidget* TTourPropertyEditLink::makeNameBox(QWidget* parent, const QModelIndex& index) const
+{
+    // Column 0 is edited only where the tree renames attributes and the model allows it.
+    if (!tree_->renamer() || !(index.flags() & Qt::ItemIsEditable)) return nullptr;
+    auto* box = new TCedit(parent);
+    box->setState(edtChar);
+    box->setHintText(tree_->propertyModel()->node(index)->data().Name);
+    box->setToolTip(QString());
+    box->setProperty(kEditorProperty, true);
+    box->setAutoFillBackground(true);
+    editor_ = box;
     return box;
 }
 
@@ -173,6 +189,10 @@ void TTourPropertyEditLink::updateEditorGeometry(QWidget* editor, const QStyleOp
 void TTourPropertyEditLink::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
 {
     if (!index.isValid() || qobject_cast<QAbstractButton*>(editor)) return;
+    if (index.column() == 0) {
+        renameRow(editor, index);
+        return;
+    }
     QString text;
     if (auto* list = qobject_cast<QComboBox*>(editor)) {
         // A closed list that shows no choice (the value is none of them) must not empty the row.
@@ -185,13 +205,31 @@ void TTourPropertyEditLink::setModelData(QWidget* editor, QAbstractItemModel*, c
     } else {
         return;
     }
-    TPropertyTreeModel* model = tree_->propertyModel();
     QString error;
-    switch (commitRow(model->node(index), link_, text, tree_->writer(), &error)) {
-        case CommitResult::Written: model->nodeChanged(index); break;
-        case CommitResult::Failed: report(error); break;
-        case CommitResult::Unchanged: break;
+    const CommitResult r =
+        commitRow(tree_->propertyModel()->node(index), link_, text, tree_->writer(), &error, tree_->validator());
+    settle(r, index, error);
+}
+
+void TTourPropertyEditLink::renameRow(QWidget* editor, const QModelIndex& index) const
+{
+    auto* box = qobject_cast<QLineEdit*>(editor);
+    TPropertyNode* node = tree_->propertyModel()->node(index);
+    const QString name = trimControl(box ? box->text().left(1024) : QString());
+    if (!box || !tree_->renamer() || name.isEmpty() || name == node->data().Name) return;
+    QString message;
+    settle(tree_->renamer()(node, name, &message), index, message);
+}
+
+bool TTourPropertyEditLink::settle(CommitResult result, const QModelIndex& index, const QString& message) const
+{
+    switch (result) {
+        case CommitResult::Written: tree_->propertyModel()->nodeChanged(index); return true;
+        case CommitResult::Failed: report(message); return false;
+        case CommitResult::Refused: tell(message); return false;
+        case CommitResult::Unchanged: return true;
     }
+    return true;
 }
 
 void TTourPropertyEditLink::buttonClicked(QWidget* widget, const EditorChoice& choice, const QPersistentModelIndex& row)
@@ -256,24 +294,16 @@ void TTourPropertyEditLink::editActionCode(QWidget* editor, const QPersistentMod
         return;
     }
     QString error;
-    switch (commitRow(node, link_, *code, tree_->writer(), &error)) {
-        case CommitResult::Written: tree_->propertyModel()->nodeChanged(row); break;
-        case CommitResult::Failed: report(error); break;
-        case CommitResult::Unchanged: break;
-    }
+    settle(commitRow(node, link_, *code, tree_->writer(), &error, tree_->validator()), row, error);
     emit closeEditor(list, QAbstractItemDelegate::NoHint);
 }
 
 bool TTourPropertyEditLink::storeAtOnce(const QModelIndex& index, const QString& value) const
 {
-    TPropertyTreeModel* model = tree_->propertyModel();
     QString error;
-    switch (storeRowValue(model->node(index), value, tree_->writer(), &error)) {
-        case CommitResult::Failed: report(error); return false;
-        case CommitResult::Written: model->nodeChanged(index); return true;
-        case CommitResult::Unchanged: return true;
-    }
-    return true;
+    return settle(
+        storeRowValue(tree_->propertyModel()->node(index), value, tree_->writer(), &error, tree_->validator()), index,
+        error);
 }
 
 void TTourPropertyEditLink::report(const QString& reason) const
@@ -283,6 +313,13 @@ void TTourPropertyEditLink::report(const QString& reason) const
     const QString text = writeFailedMessage(reason);
     QMetaObject::invokeMethod(
         tree, [tree, text] { tree->prompts().errorReport(tree, text); }, Qt::QueuedConnection);
+}
+
+void TTourPropertyEditLink::tell(const QString& message) const
+{
+    TPropertyTree* tree = tree_;
+    QMetaObject::invokeMethod(
+        tree, [tree, message] { tree->prompts().inform(tree, message); }, Qt::QueuedConnection);
 }
 
 void TTourPropertyEditLink::inform(const QString& message)

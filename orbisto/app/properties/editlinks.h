@@ -8,6 +8,8 @@
 //                URL form, the tree's writer, the row marked Changed; a failed write is reported
 //                and leaves the row as it was); buttons commit nothing here, their clicks wrote;
 //   CancelEdit   closeEditor without commit;
+//   column 0     where the model lets it be edited and the tree has a renamer: a text box whose
+//                commit renames the row's attribute;
 //   ProcessMessage  eventFilter: Enter ends the edit, Escape cancels it (on release), Up and Down
 //                move the tree's selection unless a list or calendar is dropped down.
 // One editor exists at a time per tree; the view frees it when the edit ends. UI thread only.
@@ -56,11 +58,17 @@ private:
     QWidget* makeButton(QWidget* parent, const EditorChoice& choice, const TPropertyNode& node,
                         const QModelIndex& index) const;
     QWidget* makeDate(QWidget* parent, const TPropertyNode& node) const;
+    QWidget* makeNameBox(QWidget* parent, const QModelIndex& index) const;
+    void renameRow(QWidget* editor, const QModelIndex& index) const;
+    // Repaints a written row, reports a failed write, tells a refusal; true unless it failed.
+    bool settle(CommitResult result, const QModelIndex& index, const QString& message) const;
     void buttonClicked(QWidget* button, const EditorChoice& choice, const QPersistentModelIndex& index);
     void editActionCode(QWidget* list, const QPersistentModelIndex& index);
     // Stores value in the row through the tree's writer at once; false (reported) when it failed.
     bool storeAtOnce(const QModelIndex& index, const QString& value) const;
     void report(const QString& reason) const;
+    // Shows a refusal once the view has finished closing the editor.
+    void tell(const QString& message) const;
     void inform(const QString& message);
     QWidget* editorOf(QObject* object) const;
     bool dropDownOpen(QWidget* editor) const;

@@ -1,10 +1,11 @@
 // The entry points through which a property tree opens the dialogs of other editors: one per
 // picker kind (placement page, crops, marker dialog, web map, scene selection) and the code
-// editor. The editors that own those dialogs provide them; a tree without one leaves the button
-// without effect and the row as it is. UI thread only.
+// editor (modal on a row's value, or non-modal on an action of the project). The editors that own those dialogs provide
+// them; a tree without one leaves the button without effect and the row as it is. UI thread only.
 #pragma once
 
 #include "orbisto/editors/framework/editorchoice.h"
+#include "orbisto/editors/resources/actioncode.h"
 
 #include <QModelIndex>
 #include <QString>
@@ -32,3 +33,8 @@ using TPickerEntry = std::function<std::optional<QString>(const TPickRequest& re
 // Opens the code editor modally on code, titled title; the edited code when the user confirms.
 using TCodeEditorEntry =
     std::function<std::optional<QString>(QWidget* parent, const QString& code, const QString& title)>;
+
+// Opens the code editor non-modally on the code of the named action, titled with its name (shared
+// actions in action mode); it reads and saves the code through store, which outlives the window.
+using TActionEditorEntry =
+    std::function<void(QWidget* parent, ActionOwner owner, const QString& name, TActionCodeStore* store)>;

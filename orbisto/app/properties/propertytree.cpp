@@ -89,7 +89,8 @@ void TPropertyTree::currentChanged(const QModelIndex& current, const QModelIndex
     QTreeView::currentChanged(current, previous);  // commits and closes the previous row's editor
     if (updating_ || !current.isValid()) return;
     const TPropertyNode* node = model_->node(current);
-    if (node->isTopLevel()) return;
+    // Only rows whose value may be edited start an edit (group nodes never do).
+    if (!(model_->flags(current.siblingAtColumn(1)) & Qt::ItemIsEditable)) return;
     // Moving between the columns of one row is no new selection.
     if (previous.isValid() && previous.model() == model_ && model_->node(previous) == node) return;
     post_(current.siblingAtColumn(0));

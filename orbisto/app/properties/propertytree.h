@@ -36,6 +36,12 @@ public:
     // Writes a committed value into the row's document and saves it; empty: rows alone change.
     void setWriter(RowWriter writer) { writer_ = std::move(writer); }
     const RowWriter& writer() const { return writer_; }
+    // Checks a value before the writer gets it; a refusal is shown to the user and writes nothing.
+    void setValidator(RowValidator validator) { validator_ = std::move(validator); }
+    const RowValidator& validator() const { return validator_; }
+    // Renames a row's attribute from column 0 (where the model lets column 0 be edited).
+    void setRenamer(RowRenamer renamer) { renamer_ = std::move(renamer); }
+    const RowRenamer& renamer() const { return renamer_; }
     // The items of project lists (not owned; must outlive the tree or be reset). Null: lists hold
     // only the rows' own option lists.
     void setPickLists(const TPickListSource* source) { pickLists_ = source; }
@@ -65,6 +71,8 @@ private:
     TPropertyTreeModel* model_;
     TTourPropertyEditLink* link_ = nullptr;
     RowWriter writer_;
+    RowValidator validator_;
+    RowRenamer renamer_;
     const TPickListSource* pickLists_ = nullptr;
     QHash<int, TPickerEntry> pickers_;
     TCodeEditorEntry codeEditor_;

@@ -1,5 +1,6 @@
 // Runs the GUI tests inside one QApplication. The environment is made private first: a HOME, XDG
 // folders and a runtime folder of the run's own, offscreen unless a platform is given.
+#include "orbisto/app/resources/mediapanel.h"
 #include "orbisto/app/style.h"
 #include "orbisto/app/translations.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") qunsetenv("DISPLAY");
 
     standardHandler = qInstallMessageHandler(quietPlatformNotes);
+    TMediaPanel::chooseBackend();
     QApplication app(argc, argv);
     applyApplicationStyle(app);
     installChineseTranslations(app);

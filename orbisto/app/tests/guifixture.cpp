@@ -107,6 +107,7 @@ Prompts GuiTest::scriptedPrompts()
         confirmations.pop_front();
         return ok;
     };
+    p.ask = p.confirm;  // Yes / No answered from the same list as OK / Cancel
     p.inform = [this](QWidget*, const QString& text) { informed.append(text); };
     p.errorReport = [this](QWidget*, const QString& text) { reported.append(text); };
     p.chooseFolder = [this](QWidget*, const QString& title, QString* folder) {

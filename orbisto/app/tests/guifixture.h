@@ -65,7 +65,7 @@ protected:
     TempDir dir;
     QString appDir;                              // with trailing "/"
     std::deque<std::optional<QString>> answers;  // input boxes and folder choosers in turn; nullopt cancels
-    std::deque<bool> confirmations;              // OK / Cancel in turn
+    std::deque<bool> confirmations;              // OK / Cancel (or Yes / No) in turn
     QStringList asked;      // "title|label|default" of every input box, "title|start folder" of choosers
     QStringList confirmed;  // "title|text" of every confirmation
     QStringList informed;   // user messages

@@ -19,6 +19,7 @@ inline constexpr char kSceneListSceneJson[] = "scene/SceneList_Scene.json";
 inline constexpr char kSceneListGpsJson[] = "scene/SceneList_Gps.json";
 inline constexpr char kPicMapXml[] = "include/picmap.xml";
 inline constexpr char kPublicResourceXml[] = "include/PublicResource.xml";
+inline constexpr char kSkinXml[] = "skin/skin.xml";
 inline constexpr char kObjectFolder[] = "object";
 inline constexpr char kObjectsXml[] = "object/Objects.xml";
 inline constexpr char kGigaImageFolder[] = "gigaimage";

@@ -42,6 +42,8 @@ public:
     // Also corrects the encoding named by the declaration, if it names one.
     void setEncoding(XmlEncoding e);
     const QString& path() const { return path_; }
+    // The file save() writes to (a fresh document that is to be saved where none was yet).
+    void setPath(const QString& path) { path_ = path; }
 
 private:
     std::unique_ptr<pugi::xml_document> dom_;

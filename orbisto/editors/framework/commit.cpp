@@ -34,15 +34,22 @@ CommitDecision decideCommit(TLinkClass link, const QString& attribute, const QSt
 }
 
 CommitResult commitRow(TPropertyNode* row, TLinkClass link, const QString& newText, const RowWriter& writer,
-                       QString* error)
+                       QString* error, const RowValidator& validator)
 {
     const CommitDecision d = decideCommit(link, row->data().Name, row->data().Value, newText);
     if (!d.write) return CommitResult::Unchanged;
-    return storeRowValue(row, d.value, writer, error);
+    return storeRowValue(row, d.value, writer, error, validator);
 }
 
-CommitResult storeRowValue(TPropertyNode* row, const QString& value, const RowWriter& writer, QString* error)
+CommitResult storeRowValue(TPropertyNode* row, const QString& value, const RowWriter& writer, QString* error,
+                           const RowValidator& validator)
 {
+    if (validator) {
+        if (const QString refusal = validator(*row, value); !refusal.isEmpty()) {
+            if (error) *error = refusal;
+            return CommitResult::Refused;
+        }
+    }
     QString reason;
     if (writer && !writer(*row, value, &reason)) {
         if (error) *error = reason;

@@ -33,14 +33,25 @@ CommitDecision decideCommit(TLinkClass link, const QString& attribute, const QSt
 // (its group, its element's position, its record's flags). An empty writer stores in the row only.
 using RowWriter = std::function<bool(const TPropertyNode& row, const QString& value, QString* error)>;
 
-enum class CommitResult { Unchanged, Written, Failed };
+// Checks a value before it is written (a name that must stay unique): the message telling the user
+// why it is refused, or empty when it may be written.
+using RowValidator = std::function<QString(const TPropertyNode& row, const QString& value)>;
+
+// Refused: the validator (or renamer) turned the value down; error holds the message for the user.
+enum class CommitResult { Unchanged, Written, Failed, Refused };
 
 // The commit of an edit (Enter, leaving the row): decideCommit, then storeRowValue.
 CommitResult commitRow(TPropertyNode* row, TLinkClass link, const QString& newText, const RowWriter& writer,
-                       QString* error);
-// Writes value at once (toggles, colours, pickers): only when the writer succeeds does the row take
-// the value and get marked Changed; on failure the row keeps its old value and error says why.
-CommitResult storeRowValue(TPropertyNode* row, const QString& value, const RowWriter& writer, QString* error);
+                       QString* error, const RowValidator& validator = {});
+// Writes value at once (toggles, colours, pickers): only when the validator lets it pass and the
+// writer succeeds does the row take the value and get marked Changed; otherwise the row keeps its
+// old value and error says why.
+CommitResult storeRowValue(TPropertyNode* row, const QString& value, const RowWriter& writer, QString* error,
+                           const RowValidator& validator = {});
+
+// Renames the attribute a row edits (column 0 of style rows) and updates the row's record: Written,
+// Unchanged, Refused (message for the user) or Failed (message is the error; nothing changed).
+using RowRenamer = std::function<CommitResult(TPropertyNode* row, const QString& newName, QString* message)>;
 
 // The caption after a click on a toggle button: "true" unless the trimmed, lower-cased caption is
 // "true" (then "false"); for vtOnOff the same with "on" and "off".
