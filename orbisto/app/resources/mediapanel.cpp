@@ -1,6 +1,7 @@
 #include "orbisto/app/resources/mediapanel.h"
 
 #include <QAudioOutput>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,7 +112,14 @@ void TMediaPanel::setMedia(const QString& path, bool video)
     status_->clear();
     note_->setText(QStringLiteral("♪\n") + QFileInfo(path).fileName());
     screen_->setCurrentWidget(video ? static_cast<QWidget*>(video_) : note_);
-    player_->setSource(QUrl::fromLocalFile(path));
+    // The player reads through an open file: its FFmpeg backend cannot open file URLs whose path
+    // is not plain ASCII, and project paths are often Chinese.
+    delete file_;
+    file_ = new QFile(path, this);
+    if (file_->open(QIODevice::ReadOnly))
+        player_->setSourceDevice(file_, QUrl::fromLocalFile(path));
+    else
+        status_->setText(QStringLiteral("无法打开文件：") + file_->errorString());
     updateState();
 }
 
@@ -121,6 +129,8 @@ void TMediaPanel::release()
     if (!player_) return;
     player_->stop();
     player_->setSource(QUrl());
+    delete file_;
+    file_ = nullptr;
     status_->clear();
 }
 
@@ -128,7 +138,7 @@ void TMediaPanel::updateState()
 {
     const bool playing = player_ && player_->playbackState() == QMediaPlayer::PlayingState;
     play_->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-    play_->setEnabled(player_ && !player_->source().isEmpty());
+    play_->setEnabled(file_ != nullptr);
     stop_->setEnabled(player_ && player_->playbackState() != QMediaPlayer::StoppedState);
 }
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QAudioOutput;
+class QFile;
 class QLabel;
 class QMediaPlayer;
 class QPushButton;
@@ -38,6 +39,7 @@ private:
     void updatePosition(qint64 ms);
 
     QString path_;
+    QFile* file_ = nullptr;  // what the player reads
     QMediaPlayer* player_ = nullptr;
     QAudioOutput* audio_ = nullptr;
     QStackedWidget* screen_;

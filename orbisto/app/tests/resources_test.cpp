@@ -89,6 +89,28 @@ protected:
         return QModelIndex();
     }
     std::string resourceFile() { return read_file(ss(project + "include/PublicResource.xml")); }
+    // Selects a row as a click does and waits for the edit of its value; its editor or null.
+    QWidget* openRow(const QModelIndex& row)
+    {
+        tree->setCurrentIndex(QModelIndex());
+        tree->setCurrentIndex(row);
+        waitFor([&] { return tree->activeEditor() != nullptr; });
+        return tree->activeEditor();
+    }
+    // Clicks a row, then its name, and types a new name; returns the name the box started with
+    // (empty when no box came).
+    QString renameAt(const QModelIndex& row, const QString& name)
+    {
+        if (!openRow(row)) return QString();
+        tree->setCurrentIndex(row);  // leaves the value's edit
+        tree->edit(row);
+        auto* box = qobject_cast<QLineEdit*>(tree->activeEditor());
+        if (!box) return QString();
+        const QString before = box->text();
+        box->setText(name);
+        QTest::keyClick(box, Qt::Key_Return);
+        return before;
+    }
 
     QString project;
     TResourcePage* page = nullptr;
@@ -107,8 +129,7 @@ TEST_F(ResourcesTab, TextStyleColourRowIsWrittenToTheFile)
 
     // Text-style rows sit at the top of the tree and are edited all the same.
     const QModelIndex colour = rowNamed("textcolor");
-    ASSERT_TRUE(tree->startEdit(colour));
-    auto* button = qobject_cast<QPushButton*>(tree->activeEditor());
+    auto* button = qobject_cast<QPushButton*>(openRow(colour));
     ASSERT_TRUE(button);
     whenModal<QColorDialog>([](QColorDialog* d) {
         d->setCurrentColor(QColor(0x12, 0xAB, 0xEF));
@@ -120,8 +141,7 @@ TEST_F(ResourcesTab, TextStyleColourRowIsWrittenToTheFile)
 
     // A name another text style has is refused with the message and written nowhere.
     ASSERT_TRUE(page->resources().newElement(rtTextStyle, "caption").done());
-    ASSERT_TRUE(tree->startEdit(rowNamed("name")));
-    auto* box = qobject_cast<QLineEdit*>(tree->activeEditor());
+    auto* box = qobject_cast<QLineEdit*>(openRow(rowNamed("name")));
     ASSERT_TRUE(box);
     box->setText("Caption");
     QTest::keyClick(box, Qt::Key_Return);
@@ -130,8 +150,8 @@ TEST_F(ResourcesTab, TextStyleColourRowIsWrittenToTheFile)
     EXPECT_EQ(tree->propertyModel()->node(rowNamed("name"))->data().Value, "DEFAULT");
 
     // A new name shows in the resource tree at once.
-    ASSERT_TRUE(tree->startEdit(rowNamed("name")));
-    box = qobject_cast<QLineEdit*>(tree->activeEditor());
+    box = qobject_cast<QLineEdit*>(openRow(rowNamed("name")));
+    ASSERT_TRUE(box);
     box->setText("标题");
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(page->entryNode(rtTextStyle, 0)->text(0), "标题");
@@ -152,7 +172,7 @@ TEST_F(ResourcesTab, PicturesAndSoundsShowInThePanel)
     QMediaPlayer* player = page->mediaPanel()->player();
     ASSERT_TRUE(player);
     EXPECT_EQ(player->source(), QUrl::fromLocalFile(project + "files/sound/tone.mp3"));
-    EXPECT_TRUE(waitFor([&] { return player->duration() > 0; }));
+    EXPECT_TRUE(waitFor([&] { return player->duration() > 0; })) << ss(player->errorString());
     EXPECT_NEAR(double(player->duration()), 600.0, 60.0);
 
     // Deleting the sound lets go of it, deletes it without asking and drops the entry.
@@ -226,23 +246,12 @@ TEST_F(ResourcesTab, StyleAttributesAndFlares)
 
     // Column 0 renames the attribute; the name row cannot be renamed.
     EXPECT_FALSE(tree->propertyModel()->flags(rowNamed("name")) & Qt::ItemIsEditable);
-    tree->setCurrentIndex(click);
-    tree->edit(click);
-    auto* box = qobject_cast<QLineEdit*>(tree->activeEditor());
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->text(), "onclick");
-    box->setText("width");
-    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(renameAt(click, "width"), "onclick");
     const TPropertyData& renamed = tree->propertyModel()->node(rowNamed("width"))->data();
     EXPECT_EQ(renamed.ValueType, vtNumber);
     EXPECT_TRUE(renamed.Changed);
     EXPECT_NE(resourceFile().find("<style name=\"buttons\" width=\"\" />"), std::string::npos);
-    tree->setCurrentIndex(rowNamed("width"));
-    tree->edit(rowNamed("width"));
-    box = qobject_cast<QLineEdit*>(tree->activeEditor());
-    ASSERT_TRUE(box);
-    box->setText("name");
-    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(renameAt(rowNamed("width"), "name"), "width");
     EXPECT_TRUE(waitFor([&] { return informed.contains("重名"); }));
 
     tree->setCurrentIndex(rowNamed("width"));

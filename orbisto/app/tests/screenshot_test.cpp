@@ -5,6 +5,8 @@
 #include "orbisto/app/dialogs/sceneselectdialog.h"
 #include "orbisto/app/properties/editlinks.h"
 #include "orbisto/app/properties/propertytree.h"
+#include "orbisto/app/projectpage.h"
+#include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/tests/guifixture.h"
 #include "orbisto/core/project/createproject.h"
 #include "orbisto/core/project/sceneops.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -267,4 +270,37 @@ TEST_F(Screenshot, CropCubePatchAndSceneSelectionDialogs)
     QString g, i;
     TfrmSceneSelect::Execute(&window(), project, false, prompts, &g, &i);
     EXPECT_TRUE(reported.isEmpty()) << ss(reported.join(QLatin1Char('\n')));
+}
+
+TEST_F(Screenshot, ResourcesTab)
+{
+    // A project with a picture, a plane map, a sound and a style of its own.
+    const QString project = makeProject(QStringLiteral("西湖十景"));
+    QDir().mkpath(project + QStringLiteral("files/picmap"));
+    QDir().mkpath(project + QStringLiteral("files/sound"));
+    QImage picture(640, 400, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(40 + x / 4, 90 + y / 4, 180 - y / 4));
+    ASSERT_TRUE(picture.save(project + QStringLiteral("files/湖面.jpg")));
+    ASSERT_TRUE(picture.scaled(320, 200).save(project + QStringLiteral("files/picmap/plan.png")));
+    write_file(ss(project + QStringLiteral("files/sound/风声.mp3")), "x");
+
+    TFormMain& w = window();
+    w.resize(1024, 768);
+    select(nodeNamed(QStringLiteral("西湖十景")));
+    ASSERT_TRUE(reported.isEmpty()) << ss(reported.join(QLatin1Char('\n')));
+    auto* page = w.findChild<TResourcePage*>();
+    ASSERT_TRUE(page);
+    w.findChild<ProjectPage*>()->showResources();
+    page->topNode(rtPicture)->setExpanded(true);
+    page->resourceTree()->setCurrentItem(page->entryNode(rtPicture, 0));
+    QTest::qWait(100);
+    const QString out = qEnvironmentVariable("SCREENSHOT_DIR", QDir::tempPath());
+    QDir().mkpath(out);
+    ASSERT_TRUE(w.grab().save(out + QStringLiteral("/orbisto_resources_picture.png")));
+
+    page->resourceTree()->setCurrentItem(page->entryNode(rtTextStyle, 0));
+    w.resize(800, 600);
+    QTest::qWait(100);
+    ASSERT_TRUE(w.grab().save(out + QStringLiteral("/orbisto_resources_textstyle_800x600.png")));
 }

@@ -314,9 +314,9 @@ TEST(StyleAttributes, KindFromTheName)
     struct Case {
         const char* name;
         TORBValueType kind;
-    } cases[] = {{"onclick", vtAction},   {"OnHover", vtAction}, {"on", vtAction},   {"width", vtNumber},
-                 {"X", vtNumber},         {"h", vtNumber},       {"text", vtString}, {"url", vtString},
-                 {"onclicked", vtString}, {"heights", vtString}};
+    } cases[] = {{"onclick", vtAction}, {"OnHover", vtAction},   {"on", vtAction},     {"width", vtNumber},
+                 {"X", vtNumber},       {"h", vtAction},         {"idth", vtNumber},   {"text", vtString},
+                 {"url", vtString},     {"onclicked", vtString}, {"heights", vtString}};
     for (const Case& c : cases) EXPECT_EQ(styleAttributeKind(c.name), c.kind) << c.name;
 }
 
