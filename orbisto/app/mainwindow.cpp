@@ -37,7 +37,6 @@ TFormMain::TFormMain(const QString& appDir, Prompts prompts, QWidget* parent)
       state_(initialAppState(appDir)),
       prompts_(std::move(prompts)),
       loadState_([] { return QString(); }),
-      pickLists_([this] { return state_.projectOpen() ? state_.openProject : QString(); }),
       model_(new WorkspaceViewModel(this)),
       ticker_(new BusyTicker(this))
 {
@@ -236,7 +235,6 @@ void TFormMain::registerPropertyTree(int message, TPropertyTree* tree)
     registerEditorTree(message, tree);
     tree->setStartPoster([this, message](const QModelIndex& node) { postEditorStart(message, node); });
     tree->setPrompts(prompts_);
-    tree->setPickLists(&pickLists_);
     tree->propertyModel()->setEngName(state_.settings.engName);
     // Every tree's lists come from the shared resources of the open project.
     tree->setPickLists(&projectPage_->resourcePage()->resources());

@@ -9,7 +9,6 @@
 #include "orbisto/core/project/foldercopy.h"
 #include "orbisto/core/shell/appstate.h"
 #include "orbisto/core/shell/projectopen.h"
-#include "orbisto/editors/framework/picklists.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -169,7 +168,6 @@ private:
     bool reselecting_ = false;
     QPersistentModelIndex openedNode_;
     QHash<int, QPointer<QAbstractItemView>> editorTrees_;
-    ProjectPickLists pickLists_;  // the open project's files and names for the property trees
 
     WorkspaceViewModel* model_;
     QTreeView* vstWorkspace_ = nullptr;

@@ -3,9 +3,9 @@
 #include "orbisto/app/dialogs/cropdialog.h"
 #include "orbisto/app/dialogs/cubepatchdialog.h"
 #include "orbisto/app/dialogs/sceneselectdialog.h"
+#include "orbisto/app/projectpage.h"
 #include "orbisto/app/properties/editlinks.h"
 #include "orbisto/app/properties/propertytree.h"
-#include "orbisto/app/projectpage.h"
 #include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/tests/guifixture.h"
 #include "orbisto/core/project/createproject.h"
@@ -295,12 +295,10 @@ TEST_F(Screenshot, ResourcesTab)
     page->topNode(rtPicture)->setExpanded(true);
     page->resourceTree()->setCurrentItem(page->entryNode(rtPicture, 0));
     QTest::qWait(100);
-    const QString out = qEnvironmentVariable("SCREENSHOT_DIR", QDir::tempPath());
-    QDir().mkpath(out);
-    ASSERT_TRUE(w.grab().save(out + QStringLiteral("/orbisto_resources_picture.png")));
+    ASSERT_TRUE(w.grab().save(shotFolder() + QStringLiteral("/orbisto_resources_picture.png")));
 
     page->resourceTree()->setCurrentItem(page->entryNode(rtTextStyle, 0));
     w.resize(800, 600);
     QTest::qWait(100);
-    ASSERT_TRUE(w.grab().save(out + QStringLiteral("/orbisto_resources_textstyle_800x600.png")));
+    ASSERT_TRUE(w.grab().save(shotFolder() + QStringLiteral("/orbisto_resources_textstyle_800x600.png")));
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr char kSkinXml[] = "skin/skin.xml";
-
 QStringList elementNames(const QString& projectDir, const char* relPath, std::string_view element)
 {
     XmlDocument doc;
@@ -37,9 +35,9 @@ QStringList ProjectPickLists::pickList(PickList list) const
         case PickList::Videos: return listResourceFiles(projectDir, ResourceList::Videos);
         case PickList::SkinPictures: return listResourceFiles(projectDir, ResourceList::SkinImages);
         case PickList::SharedActions: return elementNames(projectDir, layout::kPublicResourceXml, "action");
-        case PickList::SkinActions: return elementNames(projectDir, kSkinXml, "action");
+        case PickList::SkinActions: return elementNames(projectDir, layout::kSkinXml, "action");
         case PickList::SharedStyles: return elementNames(projectDir, layout::kPublicResourceXml, "style");
-        case PickList::SkinStyles: return elementNames(projectDir, kSkinXml, "style");
+        case PickList::SkinStyles: return elementNames(projectDir, layout::kSkinXml, "style");
         case PickList::LensFlareSets: return elementNames(projectDir, layout::kPublicResourceXml, "lensflareset");
         case PickList::Fonts: break;
     }
