@@ -149,6 +149,12 @@ TResourcePage::~TResourcePage()
     editor_->propertyModel()->clear();
 }
 
+void TResourcePage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refreshFiles();
+}
+
 QWidget* TResourcePage::shownPanel() const
 {
     return panels_->currentWidget();

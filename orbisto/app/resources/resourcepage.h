@@ -62,6 +62,10 @@ signals:
     // A plane-map picture was deleted: the plane-map list must be built again.
     void planeMapsChanged();
 
+protected:
+    // Coming into view the file lists are read again: imports on other pages may have added files.
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct Selection {
         TResType type = rtAction;

@@ -395,12 +395,16 @@ QStringList TPublicResources::pickList(PickList list) const
         for (const pugi::xml_node e : elements(type)) out.append(nameOf(e));
         return out;
     };
+    // Files are listed afresh: they may have come by an import since the tree was built.
+    const auto current = [this](ResourceList folder) {
+        return isOpen() ? listResourceFiles(projectDir_, folder) : QStringList();
+    };
     switch (list) {
-        case PickList::Pictures: return files(rtPicture);
-        case PickList::PlaneMaps: return files(rtPicMap);
-        case PickList::HotspotImages: return files(rtHotSpot);
-        case PickList::Sounds: return files(rtSound);
-        case PickList::Videos: return files(rtVideo);
+        case PickList::Pictures: return current(ResourceList::Pictures);
+        case PickList::PlaneMaps: return current(ResourceList::PlaneMaps);
+        case PickList::HotspotImages: return current(ResourceList::HotspotImages);
+        case PickList::Sounds: return current(ResourceList::Sounds);
+        case PickList::Videos: return current(ResourceList::Videos);
         case PickList::SharedActions: return names(rtAction);
         case PickList::SharedStyles: return names(rtStyle);
         case PickList::LensFlareSets: return names(rtLensFlareSet);

@@ -53,7 +53,7 @@ public:
     const QString& projectDir() const { return projectDir_; }
     // The document as it is in memory (and, after every change, on disk).
     const XmlDocument& document() const { return doc_; }
-    // Reads the file lists again (after an import added files).
+    // Reads the tree's file lists again (after an import added files).
     void reloadFiles();
 
     // The entries of a kind in list order, as the resource tree shows them.
@@ -106,7 +106,8 @@ public:
     bool canDeleteFlare(int set) const;
     EditResult deleteFlare(int set, int flare);
 
-    // Pick lists: files and shared names from memory; skin lists and fonts from the skin source.
+    // Pick lists: the files as the folders hold them now, the shared names from the document in
+    // memory, skin lists and fonts from the skin source.
     QStringList pickList(PickList list) const override;
     // Action code: shared actions here, skin actions through the skin store.
     std::optional<QString> actionCode(ActionOwner owner, const QString& name) const override;

@@ -112,14 +112,15 @@ TEST_F(Resources, PickListsComeFromMemoryAndTheSkin)
     EXPECT_EQ(res.pickList(PickList::SkinActions), QStringList({"home"}));
     EXPECT_EQ(res.pickList(PickList::SkinStyles), QStringList({"s1"}));
 
-    // A new element shows at once; a new file once the lists are read again.
+    // New elements and files show at once; the tree's lists once they are read again.
     ASSERT_TRUE(res.newElement(rtStyle, "tab").done());
     EXPECT_EQ(res.pickList(PickList::SharedStyles), QStringList({"bar", "Knob", "tab"}));
     write_file(prj + "files/hotspot/door.png", "x");
-    EXPECT_EQ(res.pickList(PickList::HotspotImages).size(), 1);
-    res.reloadFiles();
     EXPECT_EQ(res.pickList(PickList::HotspotImages),
               QStringList({"files/hotspot/arrow.png", "files/hotspot/door.png"}));
+    EXPECT_EQ(res.files(rtHotSpot).size(), 1);
+    res.reloadFiles();
+    EXPECT_EQ(res.files(rtHotSpot).size(), 2);
 
     res.close();
     EXPECT_TRUE(res.pickList(PickList::Pictures).isEmpty());
