@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <memory>
 
 namespace {
@@ -36,6 +37,16 @@ QString entryName(archive_entry* e)
     return QString::fromLocal8Bit(archive_entry_pathname(e));
 }
 
+QString sizeText(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 0, QLocale::DataSizeTraditionalFormat);
+}
+
+QString tooLarge(const QString& path, qint64 maxBytes)
+{
+    return QStringLiteral("The archive \"%1\" unpacks to more than %2").arg(path, sizeText(maxBytes));
+}
+
 bool safeEntry(archive_entry* e, const QString& name)
 {
     const mode_t type = archive_entry_filetype(e);
@@ -48,7 +59,7 @@ bool safeEntry(archive_entry* e, const QString& name)
 }
 
 // First pass: every entry is checked and the sizes summed, so nothing is written from a bad archive.
-bool surveyArchive(const QString& path, qint64* total, QString* error)
+bool surveyArchive(const QString& path, qint64 maxBytes, qint64* total, QString* error)
 {
     ArchiveHandle a = openArchive(path, error);
     if (!a) return false;
@@ -62,6 +73,10 @@ bool surveyArchive(const QString& path, qint64* total, QString* error)
             return false;
         }
         *total += qMax<qint64>(0, archive_entry_size(e));
+        if (maxBytes > 0 && *total > maxBytes) {
+            if (error) *error = tooLarge(path, maxBytes);
+            return false;
+        }
     }
     if (r != ARCHIVE_EOF) {
         if (error)
@@ -73,7 +88,7 @@ bool surveyArchive(const QString& path, qint64* total, QString* error)
 }
 
 bool writeEntry(archive* a, archive_entry* e, const QString& target, UnpackProgress& p,
-                const UnpackProgressFn& progress, QString* error)
+                const UnpackProgressFn& progress, qint64 maxBytes, QString* error)
 {
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -86,7 +101,15 @@ bool writeEntry(archive* a, archive_entry* e, const QString& target, UnpackProgr
     size_t size;
     la_int64_t offset;
     int r;
+    const qint64 before = p.archiveDone;
     while ((r = archive_read_data_block(a, &block, &size, &offset)) == ARCHIVE_OK) {
+        // Data beyond what the entries declared, or a sparse entry's far offset, counts too.
+        if (maxBytes > 0 && (before + offset + qint64(size) > maxBytes || p.archiveDone + qint64(size) > maxBytes)) {
+            if (error)
+                *error = QStringLiteral("Cannot unpack \"%1\": the archive unpacks to more than %2")
+                             .arg(p.fileName, sizeText(maxBytes));
+            return false;
+        }
         if (!out.seek(offset) || out.write(static_cast<const char*>(block), qint64(size)) != qint64(size)) {
             if (error) *error = QStringLiteral("Cannot write \"%1\": %2").arg(target, out.errorString());
             return false;
@@ -108,10 +131,10 @@ bool writeEntry(archive* a, archive_entry* e, const QString& target, UnpackProgr
 }  // namespace
 
 bool unpackArchive(const QString& archivePath, const QString& targetDir, const UnpackProgressFn& progress,
-                   QString* error)
+                   QString* error, qint64 maxBytes)
 {
     UnpackProgress p;
-    if (!surveyArchive(archivePath, &p.archiveTotal, error)) return false;
+    if (!surveyArchive(archivePath, maxBytes, &p.archiveTotal, error)) return false;
     ArchiveHandle a = openArchive(archivePath, error);
     if (!a) return false;
     archive_entry* e = nullptr;
@@ -125,7 +148,7 @@ bool unpackArchive(const QString& archivePath, const QString& targetDir, const U
             if (error) *error = QStringLiteral("Cannot create the folder \"%1\"").arg(folder);
             return false;
         }
-        if (!isDir && !writeEntry(a.get(), e, target, p, progress, error)) return false;
+        if (!isDir && !writeEntry(a.get(), e, target, p, progress, maxBytes, error)) return false;
     }
     if (r != ARCHIVE_EOF) {
         if (error)

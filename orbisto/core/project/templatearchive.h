@@ -17,4 +17,8 @@ using UnpackProgressFn = std::function<void(const UnpackProgress&)>;
 // Unpacks every entry of archive into targetDir, overwriting. Folders and regular files only;
 // an entry with an absolute path, "..", or a link makes the whole unpack fail before anything is
 // written. False with error when the archive is missing, unreadable or unsafe, or a write failed.
-bool unpackArchive(const QString& archive, const QString& targetDir, const UnpackProgressFn& progress, QString* error);
+// maxBytes > 0 bounds the unpacked size (for archives from other people): an archive whose entries
+// declare more fails before anything is written, one whose data turns out larger fails when it
+// passes the bound (what was written stays for the caller to remove).
+bool unpackArchive(const QString& archive, const QString& targetDir, const UnpackProgressFn& progress, QString* error,
+                   qint64 maxBytes = 0);

@@ -166,6 +166,19 @@ TEST(CreateProject, UnpackReportsProgressToTheTotal)
     EXPECT_EQ(last.archiveDone, last.archiveTotal);
 }
 
+TEST(UnpackArchive, ABoundRefusesAnArchiveThatUnpacksToMoreBeforeWritingAnything)
+{
+    TempDir dir;
+    // Zeros pack into a few hundred bytes, as in an archive made to fill a disk.
+    writeZip(dir / "big.zip", {{"a.bin", std::string(300 << 10, '\0')}, {"b.bin", std::string(300 << 10, '\0')}});
+    QString error;
+    EXPECT_FALSE(unpackArchive(qs(dir / "big.zip"), qs(dir / "out1"), {}, &error, 512 << 10));
+    EXPECT_EQ(ss(error), "The archive \"" + dir / "big.zip" + "\" unpacks to more than 512 kB");
+    EXPECT_FALSE(file_exists(dir / "out1"));
+    EXPECT_TRUE(unpackArchive(qs(dir / "big.zip"), qs(dir / "out2"), {}, &error, 1 << 20)) << ss(error);
+    EXPECT_EQ(read_file(dir / "out2/b.bin").size(), 300u << 10);
+}
+
 TEST_F(ProjectTest, NewGroupIsAppendedWithItsGroupScenes)
 {
     const CreateResult r = createGroup(appFolder(), project, QStringLiteral("客房"));
