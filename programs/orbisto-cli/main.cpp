@@ -7,6 +7,7 @@
 #include "orbisto/core/project/planemap.h"
 #include "orbisto/core/project/projectpaths.h"
 #include "orbisto/core/project/scenelists.h"
+#include "orbisto/core/project/sceneops.h"
 #include "orbisto/core/publish/itemexport.h"
 #include "orbisto/core/publish/publish.h"
 #include "orbisto/core/shell/settings.h"
@@ -35,6 +36,8 @@ const char kUsage[] =
     "      one line per group: name, caption, scene count, start scene (tab-separated)\n"
     "  scenes PROJECT [GROUP]\n"
     "      one line per scene of the group (or of every group): group, order, name, title\n"
+    "  reorder PROJECT GROUP SCENE...\n"
+    "      give the group's scenes the order listed (every scene of the group once, by folder name)\n"
     "  rebuild-lists PROJECT\n"
     "      rewrite scene/SceneList.xml, the two scene/SceneList_*.json and include/picmap.xml\n"
     "  publish PROJECT TARGET_FOLDER\n"
@@ -175,6 +178,17 @@ int scenesCommand(const Args& args)
         if (!readGroupScenes(project, g.name, &scenes, &error)) return fail(error);
         for (const SceneItem& s : scenes) print(QStringList{g.name, s.order, s.name, s.title}.join(QLatin1Char('\t')));
     }
+    return 0;
+}
+
+int reorderCommand(const Args& args)
+{
+    if (args.positional.size() < 4) return usageError(QStringLiteral("reorder takes PROJECT, GROUP and the SCENEs"));
+    QString project, group, error;
+    if (!findProject(args, args.positional[1], &project, &error) ||
+        !findGroup(project, args.positional[2], &group, &error) ||
+        !reorderScenes(project, group, args.positional.mid(3), &error))
+        return fail(error);
     return 0;
 }
 
@@ -329,6 +343,7 @@ int main(int argc, char** argv)
     if (command == QStringLiteral("create-group")) return createGroupCommand(args);
     if (command == QStringLiteral("groups")) return groupsCommand(args);
     if (command == QStringLiteral("scenes")) return scenesCommand(args);
+    if (command == QStringLiteral("reorder")) return reorderCommand(args);
     if (command == QStringLiteral("rebuild-lists")) return rebuildListsCommand(args);
     if (command == QStringLiteral("publish")) return publishCommand(args);
     if (command == QStringLiteral("export")) return exportCommand(args);

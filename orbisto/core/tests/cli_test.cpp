@@ -160,11 +160,18 @@ TEST(OrbistoCli, ProjectGroupsScenesAndLists)
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "");
 
+    r = run_process(cli(), {"reorder", project, "默认分组", "S2", "S1"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(run_process(cli(), {"scenes", project}).out, first + "\t1\tS2\t二\n" + first + "\t2\tS1\t一\n");
+    r = run_process(cli(), {"reorder", project, first, "S2"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "orbisto-cli: The new order does not list every scene of the group \"" + first + "\" once\n");
+
     r = run_process(cli(), {"rebuild-lists", project});
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(read_file(project + "scene/SceneList_Scene.json"),
-              "\xEF\xBB\xBF[{\"group\":\"" + first + "\",\"name\":\"S1\",\"title\":\"一\"},{\"group\":\"" + first +
-                  "\",\"name\":\"S2\",\"title\":\"二\"}]\r\n");
+              "\xEF\xBB\xBF[{\"group\":\"" + first + "\",\"name\":\"S2\",\"title\":\"二\"},{\"group\":\"" + first +
+                  "\",\"name\":\"S1\",\"title\":\"一\"}]\r\n");
     EXPECT_TRUE(file_exists(project + "include/picmap.xml"));
 }
 
