@@ -80,8 +80,16 @@ export class Hotspots {
     } catch { /* already gone */ }
   }
 
-  /** Draws (or redraws) one hotspot from its attributes. */
+  /** Draws (or redraws) one hotspot from its attributes; a hotspot that cannot be drawn is left out. */
   async render(item) {
+    try {
+      await this.draw(item);
+    } catch (err) {
+      console.warn(`spheon: hotspot "${item.name}" not shown: ${err.message}`);
+    }
+  }
+
+  async draw(item) {
     const seq = (item.renderSeq = (item.renderSeq ?? 0) + 1);
     const poly = this.isPoly(item);
     let r = this.rendered.get(item);
@@ -99,12 +107,17 @@ export class Hotspots {
     if (!this.host.hotspots.items.includes(item)) return; // removed while its picture loaded
     if (r) {
       config.id = r.id;
-      this.markers.updateMarker(config);
-    } else {
-      config.id = `hs${++this.serial}`;
-      this.rendered.set(item, { id: config.id, poly });
-      this.markers.addMarker(config);
+      try {
+        this.markers.updateMarker(config);
+        return;
+      } catch {
+        this.rendered.delete(item); // no longer in the plugin: added again below
+      }
     }
+    // Recorded only once added: a marker the plugin refused must not be updated later.
+    config.id = `hs${++this.serial}`;
+    this.markers.addMarker(config);
+    this.rendered.set(item, { id: config.id, poly });
   }
 
   common(item) {

@@ -33,6 +33,16 @@ function levelUrls(el, base, ctx) {
   return urls;
 }
 
+const MAX_LEVEL_TILES = 65536;
+
+function tooManyTiles(level, type) {
+  if (level.single || !(level.tilesize > 0)) return false;
+  const count = Math.ceil(level.width / level.tilesize) * Math.ceil(level.height / level.tilesize) * (type === 'CUBE' ? 6 : 1);
+  if (count <= MAX_LEVEL_TILES) return false;
+  console.warn(`spheon: a level of ${level.width} x ${level.height} pixels in tiles of ${level.tilesize} has more than ${MAX_LEVEL_TILES} tiles; left out`);
+  return true;
+}
+
 /**
  * Panorama description of an image element (and an optional preview element), or null when the
  * image names no picture. URLs are resolved against `base` (the document's folder).
@@ -89,8 +99,9 @@ export function describeImage(imageEl, previewEl, base, ctx) {
       urls: levelUrls(imageEl, base, ctx),
     });
   }
-  // Largest first, whatever the document order; levels without pictures are dropped.
-  desc.levels = desc.levels.filter((l) => Object.keys(l.urls).length > 0);
+  // Largest first, whatever the document order; levels without pictures are dropped, and so are
+  // levels of more tiles than any real pyramid has (their grid alone would take minutes).
+  desc.levels = desc.levels.filter((l) => Object.keys(l.urls).length > 0 && !tooManyTiles(l, type));
   desc.levels.sort((x, y) => (y.width || 0) - (x.width || 0));
   desc.levels.forEach((l, i) => { l.number = desc.levels.length - i; });
   if (type === 'SPHERE' && desc.vfov === null) {

@@ -5,6 +5,11 @@ import { evaluate, truthy } from './expr.js';
 import { num, parseVars } from './model.js';
 
 const MAX_DEPTH = 64;
+// Steps one run may take, with the actions and events it sets off: an action that calls itself
+// twice would otherwise run for ever within the depth limit.
+const MAX_STEPS = 100000;
+// A string that doubles on each call would exhaust memory long before the step limit.
+const MAX_TEXT = 1 << 20;
 
 export class ActionRunner {
   constructor(viewer) {
@@ -12,21 +17,44 @@ export class ActionRunner {
     this.delayed = new Map();
     this.tweens = new Map();
     this.serial = 0;
+    this.running = 0; // runs in progress; events fired by an action run inside it
+    this.steps = 0;
   }
 
   /** Runs code; `scope` is the hotspot or layer whose event it is (for bare attribute names). */
   run(code, scope = null, depth = 0) {
-    if (depth > MAX_DEPTH) {
-      console.warn('spheon: actions nested too deeply; stopped');
+    if (this.running === 0) {
+      this.steps = 0;
+      this.warned = false;
+    }
+    const level = Math.max(depth, this.running);
+    if (level > MAX_DEPTH) {
+      this.warnOnce(`spheon: actions nested more than ${MAX_DEPTH} deep (an action that calls itself?); stopped`);
       return;
     }
-    for (const call of parseActions(code)) {
-      try {
-        this.call(call, scope, depth);
-      } catch (err) {
-        console.warn(`spheon: action "${call.raw}" failed: ${err.message}`);
+    this.running++;
+    try {
+      for (const call of parseActions(code)) {
+        if (++this.steps > MAX_STEPS) {
+          this.warnOnce(`spheon: actions stopped after ${MAX_STEPS} steps (an action that calls itself?): ${call.raw}`);
+          return;
+        }
+        try {
+          this.call(call, scope, level);
+        } catch (err) {
+          console.warn(`spheon: action "${call.raw}" failed: ${err.message}`);
+        }
       }
+    } finally {
+      this.running--;
     }
+  }
+
+  // One warning per run: a loop would otherwise flood the console.
+  warnOnce(text) {
+    if (this.warned) return;
+    this.warned = true;
+    console.warn(text);
   }
 
   // Value of an argument: literals as written, get(x) and bare variable names as their value.
@@ -93,7 +121,9 @@ export class ActionRunner {
       }
       case 'txtadd': {
         const parts = args.length > 2 ? args.slice(1).map((a) => this.value(a, scope)) : [this.v.getVar(this.text(args[0]), scope), val(1)];
-        this.v.setVar(this.text(args[0]), parts.map((p) => p ?? '').join(''), scope);
+        const text = parts.map((p) => p ?? '').join('');
+        if (text.length > MAX_TEXT) throw new Error(`the text would be longer than ${MAX_TEXT} characters`);
+        this.v.setVar(this.text(args[0]), text, scope);
         return;
       }
       case 'roundval': {

@@ -11,11 +11,16 @@ import { Layers } from './layers.js';
 import { Item, NamedList, cssColor, num } from './model.js';
 import { ActionRunner } from './runner.js';
 import { folderOf, resolveUrl } from './urls.js';
-import { loadXmlDocument } from './xmlload.js';
+import { LoadError, loadXmlDocument } from './xmlload.js';
 import { ViewControl } from './view.js';
 
 const ITEM_TAGS = { hotspot: 'hotspot', plugin: 'layer', layer: 'layer', lensflare: 'lensflare' };
 const STATIC_TAGS = new Set(['image', 'preview', 'view', 'include', 'action', 'style', 'events', 'scene']);
+// Includes that loop through ever new URLs, or fan out, would load without end.
+const MAX_INCLUDE_DEPTH = 16;
+const MAX_INCLUDES = 256;
+// Points a polygon may be given by actions: a count of billions would never finish.
+const MAX_POINTS = 10000;
 
 export class SpheonViewer {
   constructor(target, options = {}) {
@@ -109,13 +114,13 @@ export class SpheonViewer {
       let rootAttrs = {};
       let absUrl = '';
       if (scene) {
-        elements = await this.expand(Array.from(scene.element.children), scene.base, new Set());
+        elements = await this.expand(Array.from(scene.element.children), scene.base, [], { top: this.xml.url, count: 0 });
         absUrl = this.xml.url;
       } else {
         absUrl = new URL(url, this.ctx.firstxml ? this.ctx.firstxml + '/' : location.href).href;
         const root = await loadXmlDocument(absUrl);
         rootAttrs = attrsOf(root);
-        elements = await this.expand(Array.from(root.children), folderOf(absUrl), new Set([absUrl]));
+        elements = await this.expand(Array.from(root.children), folderOf(absUrl), [absUrl], { top: absUrl, count: 0 });
         if (!this.root) {
           this.root = rootAttrs;
           this.ctx.firstxml = folderOf(absUrl);
@@ -151,8 +156,9 @@ export class SpheonViewer {
     }
   }
 
-  // Document children with includes replaced by the children of the included documents.
-  async expand(children, base, seen) {
+  // Document children with includes replaced by the children of the included documents. chain
+  // holds the documents that include this one; an include of one of them is skipped.
+  async expand(children, base, chain, budget) {
     const out = [];
     for (const el of children) {
       if (el.tagName.toLowerCase() !== 'include') {
@@ -162,13 +168,17 @@ export class SpheonViewer {
       const url = attrsOf(el).url;
       if (!url) continue;
       const abs = resolveUrl(url, base, this.ctx);
-      if (seen.has(abs)) continue;
+      if (chain.includes(abs)) continue;
+      if (chain.length > MAX_INCLUDE_DEPTH) throw new LoadError(`${budget.top}: its includes are nested more than ${MAX_INCLUDE_DEPTH} deep (${abs})`);
+      if (++budget.count > MAX_INCLUDES) throw new LoadError(`${budget.top}: it includes more than ${MAX_INCLUDES} documents`);
+      let root;
       try {
-        const root = await loadXmlDocument(abs);
-        out.push(...(await this.expand(Array.from(root.children), folderOf(abs), new Set([...seen, abs]))));
+        root = await loadXmlDocument(abs);
       } catch (err) {
         console.warn(`spheon: include skipped: ${err.message}`);
+        continue;
       }
+      out.push(...(await this.expand(Array.from(root.children), folderOf(abs), [...chain, abs], budget)));
     }
     return out;
   }
@@ -530,12 +540,13 @@ export class SpheonViewer {
     if (key === 'point') {
       if (rest[2]?.name?.toLowerCase() === 'count') {
         const n = Math.max(0, Math.trunc(num(text)));
+        if (n > MAX_POINTS) return false;
         while (item.points.length < n) item.points.push({ ath: '0', atv: '0' });
         item.points.length = n;
       } else if (rest[2]?.index !== undefined) {
         const i = Math.trunc(num(rest[2].index, -1));
         const k = rest[3]?.name?.toLowerCase();
-        if (i < 0 || (k !== 'ath' && k !== 'atv')) return false;
+        if (i < 0 || i >= MAX_POINTS || (k !== 'ath' && k !== 'atv')) return false;
         while (item.points.length <= i) item.points.push({ ath: '0', atv: '0' });
         item.points[i][k] = text;
       } else return false;
