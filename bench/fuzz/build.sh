@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, ASan and UBSan into build-fuzz/ and writes the seed corpus.
 # Not part of CI. Then run one target at a time with bench/fuzz/run.sh.
+# Usage: build.sh [images|project|all]: the image readers' targets, the project files' (with the
+# archive and configuration targets), or both (default).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -11,8 +13,24 @@ if [ ! -f build-fuzz/CMakeCache.txt ]; then
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 fi
-cmake --build build-fuzz -j2 --target fuzz_jpeg fuzz_tiff fuzz_psd fuzz_trw fuzz_imagesize fuzz_tiledload make_seeds
+images="fuzz_jpeg fuzz_tiff fuzz_psd fuzz_trw fuzz_imagesize fuzz_tiledload make_seeds"
+project="fuzz_tour fuzz_tourgroups fuzz_groupscenes fuzz_scene fuzz_skin fuzz_publicresource fuzz_archive fuzz_config
+         make_project_seeds"
+case ${1:-all} in
+    images) targets=$images ;;
+    project) targets=$project ;;
+    *) targets="$images $project" ;;
+esac
+# shellcheck disable=SC2086
+cmake --build build-fuzz -j2 --target $targets
 seeds=build-fuzz/seeds
-rm -rf "$seeds"
-ASAN_OPTIONS=detect_leaks=0 build-fuzz/bench/fuzz/make_seeds "$seeds"
-echo "fuzz targets in build-fuzz/bench/fuzz/, seeds in $seeds/{jpeg,tiff,psd,trw}"
+mkdir -p "$seeds"
+if [[ $targets == *" make_seeds"* ]]; then
+    rm -rf "$seeds"/{jpeg,tiff,psd,trw}
+    ASAN_OPTIONS=detect_leaks=0 build-fuzz/bench/fuzz/make_seeds "$seeds"
+fi
+if [[ $targets == *make_project_seeds* ]]; then
+    rm -rf "$seeds"/{tour,tourgroups,groupscenes,scene,skin,publicresource,archive,config}
+    ASAN_OPTIONS=detect_leaks=0 build-fuzz/bench/fuzz/make_project_seeds "$seeds"
+fi
+echo "fuzz targets in build-fuzz/bench/fuzz/, seeds in $seeds/"
