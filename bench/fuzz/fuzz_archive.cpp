@@ -57,13 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QDir(out).removeRecursively();
     QDir().mkpath(out);
     QFile f(archive);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
         std::abort();
     f.close();
 
     unpackUnderTest(archive, out);
 
-    const QStringList around = QDir(sandbox).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList around =
+        QDir(sandbox).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (around != QStringList{QStringLiteral("input.archive"), QStringLiteral("out")})
         fail("something was written outside the folder", around.join(QLatin1Char(' ')));
     qint64 total = 0;

@@ -25,7 +25,8 @@ void write(const QString& sub, const QString& name, const QByteArray& bytes)
 {
     QDir().mkpath(seeds + sub);
     QFile f(seeds + sub + QLatin1Char('/') + name);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) std::printf("cannot write %s\n", qPrintable(name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        std::printf("cannot write %s\n", qPrintable(name));
 }
 
 QByteArray readFile(const QString& path)
@@ -61,8 +62,11 @@ QByteArray fullScene(const QByteArray& scene)
     doc.loadBytes(scene, QStringLiteral("scene.xml"), nullptr);
     pugi::xml_node root = doc.root();
     pugi::xml_node h = root.append_child("hotspot");
-    for (auto [k, v] : {std::pair{"name", "spot1"}, {"url", "%FIRSTXML%/files/hotspot/arrow.png"}, {"ath", "30"},
-                        {"atv", "-10"}, {"onclick", "ORB_LoadScene(G1,S2);"}})
+    for (auto [k, v] : {std::pair{"name", "spot1"},
+                        {"url", "%FIRSTXML%/files/hotspot/arrow.png"},
+                        {"ath", "30"},
+                        {"atv", "-10"},
+                        {"onclick", "ORB_LoadScene(G1,S2);"}})
         h.append_attribute(k) = v;
     pugi::xml_node poly = root.append_child("hotspot");
     poly.append_attribute("name") = "door";
@@ -101,15 +105,19 @@ void writeArchive(const char* name, int format, int filter, const std::vector<Ar
     archive_write_set_format(a, format);
     archive_write_add_filter(a, filter);
     QDir().mkpath(seeds + QStringLiteral("archive"));
-    archive_write_open_filename(a, QFile::encodeName(seeds + QStringLiteral("archive/") + QLatin1String(name)).constData());
+    archive_write_open_filename(
+        a, QFile::encodeName(seeds + QStringLiteral("archive/") + QLatin1String(name)).constData());
     for (const ArchiveEntry& e : entries) {
         archive_entry* entry = archive_entry_new();
         archive_entry_set_pathname(entry, e.name);
         archive_entry_set_filetype(entry, e.type);
         archive_entry_set_perm(entry, e.type == AE_IFDIR ? 0755 : 0644);
-        if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.link.constData());
-        else if (!e.link.isEmpty()) archive_entry_set_hardlink(entry, e.link.constData());
-        else archive_entry_set_size(entry, e.bytes.size());
+        if (e.type == AE_IFLNK)
+            archive_entry_set_symlink(entry, e.link.constData());
+        else if (!e.link.isEmpty())
+            archive_entry_set_hardlink(entry, e.link.constData());
+        else
+            archive_entry_set_size(entry, e.bytes.size());
         archive_write_header(a, entry);
         if (!e.bytes.isEmpty()) archive_write_data(a, e.bytes.constData(), size_t(e.bytes.size()));
         archive_entry_free(entry);
@@ -165,13 +173,15 @@ int main(int argc, char** argv)
     writeArchive("template.zip", ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE, entries);
     writeArchive("template.tar.gz", ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, ARCHIVE_FILTER_GZIP, entries);
     writeArchive("template.7z", ARCHIVE_FORMAT_7ZIP, ARCHIVE_FILTER_NONE, entries);
-    writeArchive("zeros.zip", ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE, {{"zeros.bin", QByteArray(4 << 20, '\0'), AE_IFREG, {}}});
+    writeArchive("zeros.zip", ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE,
+                 {{"zeros.bin", QByteArray(4 << 20, '\0'), AE_IFREG, {}}});
     writeArchive("climbing.zip", ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE, {{"a/../../x.txt", "x", AE_IFREG, {}}});
     writeArchive("absolute.zip", ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE, {{"/tmp/x.txt", "x", AE_IFREG, {}}});
     writeArchive("link.zip", ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE,
                  {{"up", {}, AE_IFLNK, "../.."}, {"up/x.txt", "x", AE_IFREG, {}}});
-    writeArchive("link.tar", ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, ARCHIVE_FILTER_NONE,
-                 {{"tour.xml", p.files.at(QStringLiteral("tour.xml")), AE_IFREG, {}}, {"hard", {}, AE_IFREG, "tour.xml"}});
+    writeArchive(
+        "link.tar", ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, ARCHIVE_FILTER_NONE,
+        {{"tour.xml", p.files.at(QStringLiteral("tour.xml")), AE_IFREG, {}}, {"hard", {}, AE_IFREG, "tour.xml"}});
 
     // The configuration target: the application's configurations.
     for (const QString& name : QDir(app + QStringLiteral("Command")).entryList({QStringLiteral("*.config")}))

@@ -100,8 +100,8 @@ void sceneCommands(const FuzzProject& p, const QString& group, const QString& sc
         doc.toBytes();
     }
     setPlaneMapLocation(p.project, itemFolder(cfScene, group, scene), QStringLiteral("scene/%1/").arg(group),
-                        QStringLiteral("%FIRSTXML%/files/picmap/plan.jpg"), QStringLiteral("40"),
-                        QStringLiteral("60"), 0, &e);
+                        QStringLiteral("%FIRSTXML%/files/picmap/plan.jpg"), QStringLiteral("40"), QStringLiteral("60"),
+                        0, &e);
     editorReads(p, itemFolder(cfScene, group, scene) + QStringLiteral("/scene.xml"));
 }
 
@@ -129,9 +129,10 @@ void groupCommands(const FuzzProject& p, const QString& group, const QString& ca
         setTourStartScene(p.project, group, found.first(), &e);
     }
     QString groupStart;
-    recordImportedScenes(p.project, group, {NewItem{QStringLiteral("S20990101000000"), QStringLiteral("120.12345678"),
-                                                    QStringLiteral("30.5")}},
-                         &groupStart, &e);
+    recordImportedScenes(
+        p.project, group,
+        {NewItem{QStringLiteral("S20990101000000"), QStringLiteral("120.12345678"), QStringLiteral("30.5")}},
+        &groupStart, &e);
     renameGroup(p.project, group, QStringLiteral("大堂 <&\"'>"), &e);
 }
 
