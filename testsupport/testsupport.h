@@ -33,5 +33,11 @@ std::string without_progress(const std::string& out);
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
+// Sends request (the bytes as given) to 127.0.0.1:port and returns everything the server sent
+// until it closed the connection; empty when nobody listens there.
+std::string http_exchange(int port, const std::string& request);
+// "GET target HTTP/1.1" with Connection: close and any extra header lines ("Name: value\r\n").
+std::string http_get(int port, const std::string& target, const std::string& extra_headers = "");
+
 // The application folder the build lays out (environment APP_DIR, set by the test runner).
 std::string app_dir();

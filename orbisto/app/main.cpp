@@ -3,12 +3,14 @@
 #include "orbisto/app/resources/mediapanel.h"
 #include "orbisto/app/style.h"
 #include "orbisto/app/translations.h"
+#include "orbisto/app/webengineenv.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     TMediaPanel::chooseBackend();
+    prepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orbisto"));
     applyApplicationStyle(app);

@@ -2,12 +2,16 @@
 
 #include "orbisto/app/busyticker.h"
 #include "orbisto/app/icons.h"
+#include "orbisto/app/previewpage.h"
 #include "orbisto/app/projectpage.h"
 #include "orbisto/app/properties/propertytree.h"
 #include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/scenepage.h"
+#include "orbisto/app/skinpage.h"
 #include "orbisto/app/tipwindow.h"
+#include "orbisto/app/webbridge.h"
 #include "orbisto/app/workspaceview.h"
+#include "orbisto/core/preview/previewserver.h"
 #include "orbisto/core/shell/texts.h"
 
 #include <QAbstractItemView>
@@ -36,9 +40,11 @@ TFormMain::TFormMain(const QString& appDir, Prompts prompts, QWidget* parent)
     : QMainWindow(parent),
       state_(initialAppState(appDir)),
       prompts_(std::move(prompts)),
-      loadState_([] { return QString(); }),
+      loadState_([this] { return bridge_->JS_GetValue(Browser::Preview, QString::fromLatin1(kLoadStateVariable)); }),
       model_(new WorkspaceViewModel(this)),
-      ticker_(new BusyTicker(this))
+      ticker_(new BusyTicker(this)),
+      bridge_(std::make_unique<WebBridge>([this](Browser id) { return browser(id); })),
+      server_(std::make_unique<PreviewServer>())
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Orbisto-全景漫游系统制作平台"));
@@ -64,6 +70,7 @@ TFormMain::TFormMain(const QString& appDir, Prompts prompts, QWidget* parent)
     registerPropertyTree(emTourProperty, projectPage_->tourTree());
     registerPropertyTree(emSceneProperty, scenePage_->scenePropertyTree());
     registerPropertyTree(emResourceProperty, projectPage_->resourceTree());
+    createBrowsers();
 
     ViewInfoMemo(false);
     projectPage_->showNoProject(true);
@@ -125,15 +132,13 @@ QWidget* TFormMain::createPages()
     scenePage_ = new ScenePage;
     auto* planeMap = new QWidget;
     planeMap->setObjectName(QStringLiteral("tsPlaneMap"));
-    auto* skin = new QWidget;
-    skin->setObjectName(QStringLiteral("tsSkin"));
-    auto* preview = new QWidget;
-    preview->setObjectName(QStringLiteral("tsPreview"));
+    skinPage_ = new SkinPage;
+    previewPage_ = new PreviewPage;
     pcMain_->addTab(projectPage_, QStringLiteral("项目"));
     pcMain_->addTab(scenePage_, QStringLiteral("场景"));
     pcMain_->addTab(planeMap, QStringLiteral("平面图"));
-    pcMain_->addTab(skin, QStringLiteral("皮肤"));
-    pcMain_->addTab(preview, QStringLiteral("预览"));
+    pcMain_->addTab(skinPage_, QStringLiteral("皮肤"));
+    pcMain_->addTab(previewPage_, QStringLiteral("预览"));
     connect(pcMain_, &QTabWidget::currentChanged, this, &TFormMain::pcMainChange);
     connect(projectPage_, &ProjectPage::choosePublishFolderClicked, this, &TFormMain::btnSelectPathClick);
     connect(projectPage_, &ProjectPage::publishClicked, this, &TFormMain::btnBuild2LocalClick);
@@ -303,6 +308,8 @@ void TFormMain::changeEvent(QEvent* event)
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
+    server_->stop();
+    projectPage_->hideServerAddresses();
     disconnect(ticker_, &BusyTicker::finished, nullptr, nullptr);
     ticker_->stop();
     QMainWindow::closeEvent(event);

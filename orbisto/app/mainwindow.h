@@ -6,6 +6,8 @@
 #include "orbisto/app/prompts.h"
 #include "orbisto/app/properties/entrypoints.h"
 #include "orbisto/core/assembly/panoitem.h"
+#include "orbisto/core/preview/navigation.h"
+#include "orbisto/core/preview/scriptbridge.h"
 #include "orbisto/core/project/foldercopy.h"
 #include "orbisto/core/shell/appstate.h"
 #include "orbisto/core/shell/projectopen.h"
@@ -15,8 +17,11 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class BusyTicker;
+class PreviewPage;
+class PreviewServer;
 class ProjectPage;
 class QAbstractItemView;
 class QLabel;
@@ -27,6 +32,10 @@ class QTabWidget;
 class QToolBar;
 class QTreeView;
 class ScenePage;
+class SkinPage;
+class SmallPreviewPanel;
+class TWebBrowser;
+class WebBridge;
 class TPropertyTree;
 class TPublicResources;
 class WorkspaceViewModel;
@@ -55,8 +64,19 @@ public:
     QAction* command(const QString& name) const;
     // Also the boxes of the property trees.
     void setPrompts(Prompts prompts);
-    // What the preview page answers for ide.loadstate; "Loading" blocks opening nodes.
+    // What the preview page answers for ide.loadstate (through the bridge unless replaced);
+    // "Loading" blocks opening nodes and leaving the "预览" tab.
     void setLoadStateProbe(std::function<QString()> probe) { loadState_ = std::move(probe); }
+
+    // The script bridge to the pages of the four browsers, for the editors.
+    ScriptBridge& bridge();
+    TWebBrowser* browser(Browser id) const;
+    // The small preview under the scene list; the scene editor shows its nodes there.
+    SmallPreviewPanel* smallPreview() const;
+    PreviewServer& previewServer() { return *server_; }
+    QTabWidget* pages() const { return pcMain_; }
+    // The "WebServer" button: starts the server and shows its addresses, or stops it.
+    void btnWebServerClick();
 
     // Rebuilds the workspace tree from scratch.
     void InitVST();
@@ -136,6 +156,12 @@ private:
     void refreshProjectSummary();
     void clearProjectViews();
     void pcMainChange(int index);
+    // What showing the current tab does to the browsers (also the preview's refresh button).
+    void applyTabChange();
+    void skinSubTabChange(int index);
+    void createBrowsers();
+    // The server and the project pages follow the open project.
+    void followOpenProject();
 
     // Gauge, ">>Copying：" status text and a responsive window during a copy.
     CopyProgressFn copyProgress();
@@ -182,4 +208,11 @@ private:
     QHash<QString, QAction*> commands_;
     QMenu* workspaceMenu_ = nullptr;
     QHash<QString, QAction*> menuItems_;  // the context menu's own entries by command name
+
+    PreviewPage* previewPage_ = nullptr;
+    SkinPage* skinPage_ = nullptr;
+    std::unique_ptr<WebBridge> bridge_;
+    std::unique_ptr<PreviewServer> server_;
+    PageTab shownTab_ = PageTab::Project;
+    bool revertingTab_ = false;
 };

@@ -156,6 +156,7 @@ void TFormMain::renameFolderNode(const QModelIndex& index)
     }
     model_->renameNode(index, newPath, name);
     applyFolderRename(&state_, node.FullPath, newPath);
+    followOpenProject();
     if (node.NodeType == ntProject) {
         if (!setProjectName(newPath, name, &error)) prompts_.errorReport(this, error);
         if (state_.openProject == newPath) projectPage_->setProjectName(name);
@@ -202,6 +203,7 @@ void TFormMain::ac_DelDirExecute()
         }
         removeFocusedNode(focused);
         leaveProject(&state_);
+        followOpenProject();
         clearProjectViews();
         setIdleStatus();
         return;

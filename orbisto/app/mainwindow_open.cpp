@@ -4,7 +4,10 @@
 #include "orbisto/app/projectpage.h"
 #include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/scenepage.h"
+#include "orbisto/app/smallpreviewpanel.h"
+#include "orbisto/app/webbrowser.h"
 #include "orbisto/app/workspaceview.h"
+#include "orbisto/core/project/projectpaths.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -26,8 +29,9 @@ void TFormMain::vstWorkspaceChange(const QModelIndex& current)
     const Tdirdata* found = model_->node(current);
     if (found && opensContent(found->NodeType)) {
         const Tdirdata node = *found;
+        scenePage_->smallPreview()->hidePreview();
         // A document still loading in the preview keeps the previous node open.
-        if (loadState_() == QStringLiteral("Loading")) {
+        if (isLoadingState(loadState_())) {
             reselecting_ = true;
             if (openedNode_.isValid())
                 vstWorkspace_->setCurrentIndex(openedNode_);
@@ -52,6 +56,11 @@ bool TFormMain::openProject(const QString& projectDir)
     startBusyTicker();
     projectPage_->showNoProject(false);
     enterProject(&state_, projectDir);
+    followOpenProject();
+    // Each browser goes there once its tab is shown; the preview remembers the address now.
+    browser(Browser::Preview)->open(previewPageUrl(state_.previewUrl));
+    browser(Browser::Skin)
+        ->open(QUrl::fromLocalFile(resolveProjectPath(state_.openProject, QStringLiteral("SkinView.html"))));
     scenePage_->clearSceneList(false);
     scenePage_->clearContentList();
     ProjectSummary summary;
@@ -74,6 +83,7 @@ void TFormMain::openNodeContent(const Tdirdata& node)
     QString error;
     const bool ok = ::openNodeContent(&state_, node, &content, &error);
     scenePage_->setContent(content, !state_.openGroup.isEmpty() && node.NodeType == ntGroup);
+    for (Browser b : {Browser::Preview, Browser::Skin, Browser::SkinSite}) browser(b)->blank();
     pcMain_->setCurrentWidget(scenePage_);
     if (!ok) prompts_.errorReport(this, error);
 }
@@ -95,9 +105,4 @@ void TFormMain::clearProjectViews()
     scenePage_->clearContentList();
     scenePage_->showSceneList(true);
     openedNode_ = QPersistentModelIndex();
-}
-
-void TFormMain::pcMainChange(int index)
-{
-    if (pcMain_->widget(index) == projectPage_) refreshProjectSummary();
 }

@@ -3,7 +3,9 @@
 #include "orbisto/app/icons.h"
 #include "orbisto/app/properties/propertytree.h"
 #include "orbisto/app/resources/resourcepage.h"
+#include "orbisto/core/preview/qrcode.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -210,21 +212,76 @@ QWidget* ProjectPage::createSummary()
 QWidget* ProjectPage::createServerBox()
 {
     auto* box = new QGroupBox(QStringLiteral("本地服务"));
-    auto* server = new QPushButton(QStringLiteral("WebServer"));
-    server->setObjectName(QStringLiteral("btnWebServer"));
-    server->setEnabled(false);  // the preview server arrives with the preview
-    auto* address = new QLabel;
-    address->setObjectName(QStringLiteral("lblServerAddress"));
-    address->hide();
-    auto* html5 = new QLabel(QStringLiteral("HTML5"));
-    html5->setObjectName(QStringLiteral("lblServerHtml5"));
-    html5->hide();
+    serverButton_ = new QPushButton(QStringLiteral("WebServer"));
+    serverButton_->setObjectName(QStringLiteral("btnWebServer"));
+    serverAddress_ = new QLabel;
+    serverAddress_->setObjectName(QStringLiteral("lblServerAddress"));
+    serverHtml5_ = new QLabel;
+    serverHtml5_->setObjectName(QStringLiteral("lblServerHtml5"));
+    for (QLabel* link : {serverAddress_, serverHtml5_}) {
+        link->setTextFormat(Qt::RichText);
+        link->setOpenExternalLinks(true);  // in the system's web browser
+        link->hide();
+    }
+    serverChoice_ = new QComboBox;
+    serverChoice_->setObjectName(QStringLiteral("cbServerAddress"));
+    serverChoice_->setToolTip(QStringLiteral("本机有多个网络连接时，选择手机所在网络的地址"));
+    serverChoice_->hide();
+    connect(serverChoice_, &QComboBox::activated, this, &ProjectPage::showServerAddress);
+    serverQr_ = new QLabel;
+    serverQr_->setObjectName(QStringLiteral("imgServerQr"));
+    serverQr_->setToolTip(QStringLiteral("用手机扫描二维码，在同一网络中浏览漫游"));
+    serverQr_->hide();
+
+    auto* links = new QVBoxLayout;
+    links->setSpacing(4);
+    links->addWidget(serverAddress_);
+    links->addWidget(serverHtml5_);
+    links->addWidget(serverChoice_);
+    links->addStretch();
     auto* layout = new QHBoxLayout(box);
-    layout->addWidget(server);
-    layout->addWidget(address);
-    layout->addWidget(html5);
-    layout->addStretch();
+    layout->addWidget(serverButton_, 0, Qt::AlignTop);
+    layout->addLayout(links, 1);
+    layout->addWidget(serverQr_, 0, Qt::AlignTop);
     return box;
+}
+
+bool ProjectPage::serverAddressShown() const
+{
+    return !serverAddress_->isHidden();
+}
+
+void ProjectPage::showServerAddresses(const QList<LanAddress>& addresses, int port)
+{
+    serverAddresses_ = addresses;
+    serverPort_ = port;
+    serverChoice_->clear();
+    for (const LanAddress& a : addresses) serverChoice_->addItem(QStringLiteral("%1 (%2)").arg(a.ip, a.interfaceName));
+    serverChoice_->setVisible(addresses.size() > 1);
+    showServerAddress(0);
+    serverAddress_->show();
+    serverHtml5_->show();
+    serverQr_->show();
+}
+
+void ProjectPage::showServerAddress(int index)
+{
+    if (index < 0 || index >= serverAddresses_.size()) return;
+    const QString address = serverAddress(serverAddresses_[index].ip, serverPort_);
+    const auto link = [](const QString& href, const QString& text) {
+        return QStringLiteral("<a href=\"%1\">%2</a>").arg(href.toHtmlEscaped(), text.toHtmlEscaped());
+    };
+    serverAddress_->setText(link(address, address));
+    serverHtml5_->setText(link(html5Address(address), QStringLiteral("HTML5")));
+    serverChoice_->setCurrentIndex(index);
+    serverQr_->setPixmap(QPixmap::fromImage(qrCodeImage(address, 3)));
+}
+
+void ProjectPage::hideServerAddresses()
+{
+    for (QWidget* w : {static_cast<QWidget*>(serverAddress_), static_cast<QWidget*>(serverHtml5_),
+                       static_cast<QWidget*>(serverChoice_), static_cast<QWidget*>(serverQr_)})
+        w->hide();
 }
 
 QWidget* ProjectPage::createPublishBox()

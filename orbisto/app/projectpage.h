@@ -4,13 +4,16 @@
 // Shows what it is given; reads nothing itself. UI thread only.
 #pragma once
 
+#include "orbisto/core/preview/serveraddress.h"
 #include "orbisto/core/shell/projectopen.h"
 
 #include <QWidget>
 
 class CoverPicture;
+class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class TPropertyTree;
@@ -36,12 +39,19 @@ public:
     // The publishing box: the chosen base folder, kept for the rest of the run.
     QString publishFolder() const;
     void setPublishFolder(const QString& folder);
+    // The local web server box: the "WebServer" button, the address label, the "HTML5" label
+    // and the QR code of the address; with several network interfaces a list picks the address.
+    QPushButton* serverButton() const { return serverButton_; }
+    bool serverAddressShown() const;
+    void showServerAddresses(const QList<LanAddress>& addresses, int port);
+    void hideServerAddresses();
 
 signals:
     void choosePublishFolderClicked();  // "选择目标路径"
     void publishClicked();              // "发布"
 
 private:
+    void showServerAddress(int index);
     QWidget* createSummary();
     QWidget* createServerBox();
     QWidget* createPublishBox();
@@ -57,4 +67,11 @@ private:
     QTabWidget* tourTabs_ = nullptr;
     TPropertyTree* tourTree_ = nullptr;
     TResourcePage* resourcePage_ = nullptr;
+    QPushButton* serverButton_ = nullptr;
+    QLabel* serverAddress_ = nullptr;
+    QLabel* serverHtml5_ = nullptr;
+    QComboBox* serverChoice_ = nullptr;
+    QLabel* serverQr_ = nullptr;
+    QList<LanAddress> serverAddresses_;
+    int serverPort_ = 0;
 };

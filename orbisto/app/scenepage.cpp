@@ -2,6 +2,7 @@
 
 #include "orbisto/app/properties/editlinks.h"
 #include "orbisto/app/properties/propertytree.h"
+#include "orbisto/app/smallpreviewpanel.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -65,7 +66,8 @@ ScenePage::ScenePage(QWidget* parent)
     : QWidget(parent),
       sceneList_(new SceneList(this)),
       contentList_(new QTreeWidget(this)),
-      propertyTree_(new TPropertyTree(this))
+      propertyTree_(new TPropertyTree(this)),
+      smallPreview_(new SmallPreviewPanel(this))
 {
     sceneList_->setObjectName(QStringLiteral("vstScene"));
     contentList_->setObjectName(QStringLiteral("vstContent"));
@@ -85,6 +87,7 @@ ScenePage::ScenePage(QWidget* parent)
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->addWidget(sceneList_);
     listLayout->addWidget(contentList_);
+    listLayout->addWidget(smallPreview_);
     auto* split = new QSplitter(Qt::Horizontal);
     split->addWidget(lists);
     split->addWidget(propertyTree_);

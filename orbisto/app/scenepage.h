@@ -9,6 +9,7 @@
 class QTreeWidget;
 class SceneList;
 class TPropertyTree;
+class SmallPreviewPanel;
 
 class ScenePage : public QWidget {
     Q_OBJECT
@@ -25,9 +26,12 @@ public:
     QTreeWidget* sceneList() const;
     QTreeWidget* contentList() const { return contentList_; }
     TPropertyTree* scenePropertyTree() const { return propertyTree_; }
+    // The small preview browser's panel under the lists.
+    SmallPreviewPanel* smallPreview() const { return smallPreview_; }
 
 private:
     SceneList* sceneList_;
     QTreeWidget* contentList_;
     TPropertyTree* propertyTree_;
+    SmallPreviewPanel* smallPreview_;
 };

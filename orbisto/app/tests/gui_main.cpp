@@ -3,6 +3,7 @@
 #include "orbisto/app/resources/mediapanel.h"
 #include "orbisto/app/style.h"
 #include "orbisto/app/translations.h"
+#include "orbisto/app/webengineenv.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") qunsetenv("DISPLAY");
 
+    prepareWebEngine();
     standardHandler = qInstallMessageHandler(quietPlatformNotes);
     TMediaPanel::chooseBackend();
     QApplication app(argc, argv);

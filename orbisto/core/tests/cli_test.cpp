@@ -68,25 +68,6 @@ int listeningSocket(int* port)
     return fd;
 }
 
-// GET target from 127.0.0.1:port; the whole answer as sent.
-std::string httpGet(int port, const std::string& target)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string raw;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-        const std::string req = "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
-        send(fd, req.data(), req.size(), 0);
-        char buf[4096];
-        ssize_t n;
-        while ((n = recv(fd, buf, sizeof buf, 0)) > 0) raw.append(buf, size_t(n));
-    }
-    close(fd);
-    return raw;
-}
 
 }  // namespace
 
@@ -106,7 +87,7 @@ TEST(OrbistoCli, ServeAnswersUntilTerminated)
     ASSERT_TRUE(std::regex_match(first, m, std::regex("serving (.*) on port (\\d+)\n"))) << first;
     EXPECT_EQ(m[1].str(), project);
     const int port = std::stoi(m[2].str());
-    const std::string answer = httpGet(port, "/");
+    const std::string answer = http_get(port, "/");
     EXPECT_EQ(answer.substr(0, 15), "HTTP/1.1 200 OK");
     EXPECT_NE(answer.find(read_file(project + "index.html")), std::string::npos);
 

@@ -60,3 +60,64 @@ TEST(QrCode, FinderPatternsQuietZoneAndScale)
 }
 
 }  // namespace
+
+#include "orbisto/core/preview/navigation.h"
+
+namespace {
+
+TEST(PreviewNavigation, GuardsByTabAndSubTab)
+{
+    const QUrl page = QUrl::fromLocalFile(QStringLiteral("/p/index.html"));
+    struct Case {
+        Browser browser;
+        PageTab tab;
+        int subTab;
+        bool allowed;
+    } cases[] = {
+        {Browser::Preview, PageTab::Preview, 0, true},   {Browser::Preview, PageTab::Scene, 0, false},
+        {Browser::Preview, PageTab::Skin, 2, false},     {Browser::Skin, PageTab::Skin, 0, true},
+        {Browser::Skin, PageTab::Skin, 2, true},         {Browser::Skin, PageTab::Preview, 0, false},
+        {Browser::SkinSite, PageTab::Skin, 2, true},     {Browser::SkinSite, PageTab::Skin, 1, false},
+        {Browser::SkinSite, PageTab::Project, 2, false}, {Browser::SmallPreview, PageTab::Project, 0, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(navigationAllowed(c.browser, page, c.tab, c.subTab), c.allowed) << int(c.browser) << int(c.tab);
+        EXPECT_TRUE(navigationAllowed(c.browser, QUrl(QStringLiteral("about:blank")), c.tab, c.subTab));
+    }
+}
+
+TEST(PreviewNavigation, TabChangePlans)
+{
+    using B = Browser;
+    const TabChangePlan project = planTabChange(PageTab::Project, 0);
+    EXPECT_EQ(project.blank, QList<B>({B::Preview, B::Skin, B::SkinSite}));
+    EXPECT_TRUE(project.refreshSummary);
+    EXPECT_FALSE(project.loadPreview);
+
+    const TabChangePlan skin = planTabChange(PageTab::Skin, 0);
+    EXPECT_EQ(skin.blank, QList<B>({B::Preview, B::SkinSite}));
+    EXPECT_TRUE(skin.loadSkinView);
+    EXPECT_FALSE(skin.loadSkinSite);
+    const TabChangePlan site = planTabChange(PageTab::Skin, kSkinSiteSubTab);
+    EXPECT_EQ(site.blank, QList<B>({B::Preview}));
+    EXPECT_TRUE(site.loadSkinSite);
+
+    const TabChangePlan preview = planTabChange(PageTab::Preview, 2);
+    EXPECT_EQ(preview.blank, QList<B>({B::Skin, B::SkinSite}));
+    EXPECT_TRUE(preview.loadPreview);
+
+    for (PageTab other : {PageTab::Scene, PageTab::PlaneMap}) {
+        const TabChangePlan plan = planTabChange(other, 2);
+        EXPECT_EQ(plan.blank, QList<B>({B::Preview, B::Skin, B::SkinSite}));
+        EXPECT_FALSE(plan.loadPreview || plan.loadSkinView || plan.loadSkinSite || plan.refreshSummary);
+    }
+
+    // The preview URL is kept as a path for project pages and as the address otherwise.
+    const QString path = QStringLiteral("/work/Projects/漫游 1/index.html");
+    EXPECT_EQ(previewUrlOf(previewPageUrl(path)), path);
+    const QString query = QUrl::fromLocalFile(path).toString() + QStringLiteral("?html5=always");
+    EXPECT_EQ(previewUrlOf(previewPageUrl(query)), query);
+    EXPECT_EQ(ss(previewUrlOf(QUrl(QStringLiteral("http://example.org/a")))), "http://example.org/a");
+}
+
+}  // namespace

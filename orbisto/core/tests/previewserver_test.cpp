@@ -75,12 +75,8 @@ std::string readAll(int fd)
 // One request with the target sent exactly as given (no normalisation by a client library).
 Answer request(int port, const std::string& target, const std::string& extra = "", const std::string& method = "GET")
 {
-    const int fd = connectTo(port);
-    if (fd < 0) return {};
-    sendRequest(fd, target, method, extra);
-    const std::string raw = readAll(fd);
-    close(fd);
-    return parse(raw);
+    return parse(http_exchange(port, method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                                         extra + "\r\n"));
 }
 
 class PreviewServerTest : public ProjectTest {

@@ -1,0 +1,260 @@
+// The embedded browsers with real pages under Xvfb (WebGL needs a display): the bridge on a
+// tour page, the refusal to leave "预览" while its document loads, the preview following the
+// open project, new windows, the small preview, and a screenshot of the "预览" tab.
+#include "orbisto/app/smallpreviewpanel.h"
+#include "orbisto/app/tests/guifixture.h"
+#include "orbisto/app/webbridge.h"
+#include "orbisto/app/webbrowser.h"
+#include "orbisto/core/project/indexfiles.h"
+#include "orbisto/core/project/sceneops.h"
+#include "orbisto/core/project/scenetemplate.h"
+#include "orbisto/core/xml/xmlnodes.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+constexpr char kSceneName[] = "S20240501093000";
+
+class WebPreview : public GuiTest {
+protected:
+    // A project with one scene whose six cube faces are drawn here (none when faces is false);
+    // returns the project folder and sets group.
+    QString makeTour(const QString& name, bool faces = true)
+    {
+        const QString project = makeProject(name);
+        QList<GroupItem> groups;
+        QString error;
+        EXPECT_TRUE(readGroupList(project, &groups, &error)) << ss(error);
+        group = groups.value(0).name;
+        const QString scene = project + QStringLiteral("scene/%1/%2/").arg(group, QLatin1String(kSceneName));
+        QDir().mkpath(scene + QStringLiteral("cube"));
+        if (faces) {
+            const char* sides[] = {"l", "f", "r", "b", "u", "d"};
+            const char* labels[] = {"左", "前", "右", "后", "上", "下"};
+            for (int i = 0; i < 6; ++i) {
+                QImage face(512, 512, QImage::Format_RGB32);
+                face.fill(QColor::fromHsv(i * 60, 150, 220));
+                QPainter p(&face);
+                p.setPen(QPen(Qt::white, 3));
+                for (int k = 0; k <= 512; k += 64) {
+                    p.drawLine(k, 0, k, 512);
+                    p.drawLine(0, k, 512, k);
+                }
+                QFont f = p.font();
+                f.setPixelSize(160);
+                p.setFont(f);
+                p.drawText(face.rect(), Qt::AlignCenter, QString::fromUtf8(labels[i]));
+                p.end();
+                EXPECT_TRUE(face.save(scene + QStringLiteral("cube/cube_%1.jpg").arg(QLatin1String(sides[i]))));
+            }
+        }
+        SceneTemplateValues values;
+        values.sceneName = QLatin1String(kSceneName);
+        EXPECT_TRUE(writeSceneDocument(appDir, scene + QStringLiteral("scene.xml"), values, &error)) << ss(error);
+        EXPECT_TRUE(recordImportedScenes(project, group, {{QLatin1String(kSceneName), {}, {}}}, nullptr, &error))
+            << ss(error);
+        return project;
+    }
+
+    void showTab(int index)
+    {
+        QTabBar* bar = window().pages()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+
+    QString value(Browser b, const char* path) { return window().bridge().JS_GetValue(b, QString::fromLatin1(path)); }
+
+    // Waits until the browser's viewer reports "OK"; returns every load state seen, in order.
+    QStringList waitLoaded(Browser b, int timeoutMs = 30000)
+    {
+        QStringList seen;
+        waitFor(
+            [&] {
+                const QString state = value(b, "ide.loadstate");
+                if (seen.isEmpty() || seen.last() != state) seen << state;
+                return state == QStringLiteral("OK");
+            },
+            timeoutMs);
+        return seen;
+    }
+
+    QString group;
+};
+
+TEST_F(WebPreview, BridgeOnATourPage)
+{
+    const QString project = makeTour(QStringLiteral("西湖"));
+    TFormMain& w = window();
+    select(nodeNamed(QStringLiteral("西湖")));
+    EXPECT_EQ(value(Browser::Preview, "ide.loadstate"), QString());  // not shown yet: about:blank
+    showTab(4);
+    const QStringList states = waitLoaded(Browser::Preview);
+    ASSERT_EQ(states.last(), QStringLiteral("OK")) << ss(states.join(QLatin1Char(',')));
+    EXPECT_TRUE(states.contains(QStringLiteral("Loading"))) << ss(states.join(QLatin1Char(',')));
+    EXPECT_LT(states.indexOf(QStringLiteral("Loading")), states.indexOf(QStringLiteral("OK")));
+    EXPECT_EQ(w.browser(Browser::Preview)->url(), QUrl::fromLocalFile(project + QStringLiteral("index.html")));
+
+    // Values are set live and travel unchanged, quotes and all.
+    ScriptBridge& bridge = w.bridge();
+    bridge.JS_SetValue(Browser::Preview, QStringLiteral("hotspot[spot].ath"), QStringLiteral("30.5"));
+    EXPECT_EQ(value(Browser::Preview, "hotspot[spot].ath"), QStringLiteral("30.5"));
+    const QString odd = QStringLiteral("a\"b'c\\d</script>%1 漫游");
+    bridge.JS_SetValue(Browser::Preview, QStringLiteral("note"), odd);
+    EXPECT_EQ(value(Browser::Preview, "note"), odd);
+    bridge.JS_Call(Browser::Preview, QStringLiteral("set(note,'called');"));
+    EXPECT_EQ(value(Browser::Preview, "note"), QStringLiteral("called"));
+    // The other browsers show nothing.
+    EXPECT_EQ(value(Browser::Skin, "ide.loadstate"), QString());
+    EXPECT_EQ(value(Browser::SmallPreview, "ide.loadstate"), QString());
+}
+
+TEST_F(WebPreview, LeavingThePreviewWhileItLoadsIsRefused)
+{
+    makeTour(QStringLiteral("无图"), false);  // the faces never arrive: the document stays loading
+    TFormMain& w = window();
+    select(nodeNamed(QStringLiteral("无图")));
+    showTab(4);
+    ASSERT_TRUE(waitFor([&] { return value(Browser::Preview, "ide.loadstate") == QStringLiteral("Loading"); }, 30000));
+    showTab(0);
+    EXPECT_EQ(w.pages()->currentIndex(), 4);
+    w.pages()->setCurrentIndex(1);
+    EXPECT_EQ(w.pages()->currentIndex(), 4);
+    EXPECT_FALSE(w.browser(Browser::Preview)->isBlank());
+
+    w.bridge().JS_SetValue(Browser::Preview, QStringLiteral("ide.loadstate"), QStringLiteral("OK"));
+    showTab(0);
+    EXPECT_EQ(w.pages()->currentIndex(), 0);
+    EXPECT_TRUE(waitFor([&] { return w.browser(Browser::Preview)->isBlank(); }));
+}
+
+TEST_F(WebPreview, ThePreviewFollowsTheOpenProject)
+{
+    const QString first = makeProject(QStringLiteral("一"));
+    const QString second = makeProject(QStringLiteral("二"));
+    TFormMain& w = window();
+    select(nodeNamed(QStringLiteral("一")));
+    showTab(4);
+    TWebBrowser* preview = w.browser(Browser::Preview);
+    EXPECT_TRUE(waitFor([&] { return preview->url() == QUrl::fromLocalFile(first + QStringLiteral("index.html")); }));
+    waitLoaded(Browser::Preview);
+    showTab(0);
+    EXPECT_TRUE(waitFor([&] { return preview->isBlank(); }));
+    select(nodeNamed(QStringLiteral("二")));
+    QTest::qWait(200);
+    EXPECT_TRUE(preview->isBlank()) << "nothing loads while another tab is shown";
+    showTab(4);
+    EXPECT_TRUE(waitFor([&] { return preview->url() == QUrl::fromLocalFile(second + QStringLiteral("index.html")); }));
+}
+
+TEST_F(WebPreview, NewWindowsOpenInTheSameBrowserAndFailedCallsAnswerNothing)
+{
+    const QString project = makeProject(QStringLiteral("页面"));
+    write_file(ss(project) + "plain.html",
+               "<html><body><script>"
+               "function ORB_Call(c) { throw new Error('broken'); }"
+               "function ORB_SetValue(n, v) { var t = Date.now(); while (Date.now() - t < 1500) {} return 'late'; }"
+               "</script></body></html>");
+    write_file(ss(project) + "other.html", "<html><head><title>other</title></head><body>other</body></html>");
+    TFormMain& w = window();
+    select(nodeNamed(QStringLiteral("页面")));
+    w.state().previewUrl = project + QStringLiteral("plain.html");
+    showTab(4);
+    TWebBrowser* preview = w.browser(Browser::Preview);
+    QSignalSpy loaded(preview, &QWebEngineView::loadFinished);
+    ASSERT_TRUE(waitFor([&] { return !loaded.isEmpty(); }));
+
+    EXPECT_EQ(value(Browser::Preview, "ide.loadstate"), QString());                   // no such function
+    EXPECT_EQ(w.bridge().JS_Call(Browser::Preview, QStringLiteral("x")), QString());  // it throws
+    static_cast<WebBridge&>(w.bridge()).setTimeout(300);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(w.bridge().JS_SetValue(Browser::Preview, QStringLiteral("a"), QStringLiteral("b")), QString());
+    EXPECT_LT(clock.elapsed(), 1200) << "the call gave up after its timeout";
+    static_cast<WebBridge&>(w.bridge()).setTimeout(3000);
+
+    preview->page()->runJavaScript(QStringLiteral("window.open('other.html')"));
+    EXPECT_TRUE(waitFor([&] { return preview->url() == QUrl::fromLocalFile(project + QStringLiteral("other.html")); }));
+    EXPECT_EQ(w.state().previewUrl, project + QStringLiteral("other.html"));
+}
+
+TEST_F(WebPreview, TheSmallPreviewLooksAtTheElementAndDoesNotReloadIt)
+{
+    const QString project = makeTour(QStringLiteral("热点"));
+    const QString scenePath = project + QStringLiteral("scene/%1/%2/scene.xml").arg(group, QLatin1String(kSceneName));
+    XmlDocument scene;
+    QString error;
+    ASSERT_TRUE(scene.load(scenePath, &error)) << ss(error);
+    for (const auto& [name, ath] : {std::pair{"a", "10"}, std::pair{"b", "120"}}) {
+        pugi::xml_node h = scene.root().append_child("hotspot");
+        xmlSetAttr(h, "name", QLatin1String(name));
+        xmlSetAttr(h, "type", QStringLiteral("Image"));
+        xmlSetAttr(h, "ath", QLatin1String(ath));
+        xmlSetAttr(h, "atv", QStringLiteral("5"));
+    }
+    ASSERT_TRUE(scene.save(&error)) << ss(error);
+    TFormMain& w = window();
+    select(nodeNamed(QStringLiteral("热点")));
+    w.state().openGroup = group;
+    w.state().openItem = QLatin1String(kSceneName);
+
+    SmallPreviewPanel* small = w.smallPreview();
+    TWebBrowser* browser = w.browser(Browser::SmallPreview);
+    QSignalSpy starts(browser, &QWebEngineView::loadStarted);
+    const auto panoHlookat = [&] {
+        XmlDocument pano;
+        QString e;
+        return pano.load(project + QStringLiteral("pano.xml"), &e) ? xmlAttr(xmlChild(pano.root(), "view"), "hlookat")
+                                                                   : QString();
+    };
+
+    small->showNode({flag_Hotspot_Name_Image, 0, 7}, scene.root());
+    EXPECT_FALSE(small->isHidden());
+    EXPECT_EQ(panoHlookat(), QStringLiteral("10"));
+    ASSERT_EQ(waitLoaded(Browser::SmallPreview).last(), QStringLiteral("OK"));
+    EXPECT_EQ(starts.size(), 1);
+
+    small->showNode({flag_Hotspot_Name_Image, 0, 7}, scene.root());
+    QTest::qWait(300);
+    EXPECT_EQ(starts.size(), 1) << "the same element is not loaded again";
+
+    small->showNode({flag_HotSpot_Property_Image, 4, 1}, scene.root());
+    EXPECT_EQ(panoHlookat(), QStringLiteral("120"));
+    ASSERT_EQ(waitLoaded(Browser::SmallPreview).last(), QStringLiteral("OK"));
+    EXPECT_EQ(starts.size(), 2);
+    EXPECT_EQ(value(Browser::SmallPreview, "hotspot[b].ath"), QStringLiteral("120"));
+
+    small->hidePreview();
+    EXPECT_TRUE(small->isHidden());
+    EXPECT_TRUE(waitFor([&] { return browser->isBlank(); }));
+}
+
+TEST_F(WebPreview, ScreenshotOfThePreviewTab)
+{
+    makeTour(QStringLiteral("西湖十景"));
+    TFormMain& w = window();
+    select(nodeNamed(QStringLiteral("西湖十景")));
+    showTab(4);
+    ASSERT_EQ(waitLoaded(Browser::Preview).last(), QStringLiteral("OK"));
+    QTest::qWait(700);
+    const QImage shot = w.screen()->grabWindow(w.winId()).toImage();
+    const QString out = qEnvironmentVariable("SCREENSHOT_DIR", QDir::tempPath());
+    QDir().mkpath(out);
+    ASSERT_TRUE(shot.save(out + QStringLiteral("/orbisto_preview.png")));
+    // The panorama is drawn: the browser's middle shows the faces' colours, not one blank colour.
+    TWebBrowser* preview = w.browser(Browser::Preview);
+    const QRect area(preview->mapTo(&w, QPoint(0, 0)) * shot.devicePixelRatio(),
+                     preview->size() * shot.devicePixelRatio());
+    QSet<QRgb> colours;
+    for (int y = area.top(); y < area.bottom(); y += 9)
+        for (int x = area.left(); x < area.right(); x += 9) colours.insert(shot.pixel(x, y) & 0xf0f0f0);
+    EXPECT_GT(colours.size(), 8);
+}
+
+}  // namespace
