@@ -203,6 +203,7 @@ TEST_F(WebPreview, TheSmallPreviewLooksAtTheElementAndDoesNotReloadIt)
     select(nodeNamed(QStringLiteral("热点")));
     w.state().openGroup = group;
     w.state().openItem = QLatin1String(kSceneName);
+    showTab(1);  // the scene editor's tab, where the small preview shows
 
     SmallPreviewPanel* small = w.smallPreview();
     TWebBrowser* browser = w.browser(Browser::SmallPreview);
