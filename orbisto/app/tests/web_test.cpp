@@ -117,7 +117,15 @@ TEST_F(WebPreview, BridgeOnATourPage)
 
 TEST_F(WebPreview, LeavingThePreviewWhileItLoadsIsRefused)
 {
-    makeTour(QStringLiteral("无图"), false);  // the faces never arrive: the document stays loading
+    // A tour whose document never reports completion stays "Loading" however long the test takes
+    // (missing faces alone end in an error, which completes the load).
+    const QString project = makeTour(QStringLiteral("无图"), false);
+    XmlDocument tour;
+    QString error;
+    ASSERT_TRUE(tour.load(project + QStringLiteral("tour.xml"), &error)) << ss(error);
+    ASSERT_TRUE(xmlChild(tour.root(), "events").remove_attribute("onloadcomplete"))
+        << read_file(ss(project) + "tour.xml");
+    ASSERT_TRUE(tour.save(&error)) << ss(error);
     TFormMain& w = window();
     select(nodeNamed(QStringLiteral("无图")));
     showTab(4);
@@ -225,8 +233,11 @@ TEST_F(WebPreview, TheSmallPreviewLooksAtTheElementAndDoesNotReloadIt)
     QTest::qWait(300);
     EXPECT_EQ(starts.size(), 1) << "the same element is not loaded again";
 
+    QSignalSpy finished(browser, &QWebEngineView::loadFinished);
     small->showNode({flag_HotSpot_Property_Image, 4, 1}, scene.root());
     EXPECT_EQ(panoHlookat(), QStringLiteral("120"));
+    // Until the new document has loaded, the old one still answers "OK".
+    ASSERT_TRUE(waitFor([&] { return !finished.isEmpty(); }, 30000));
     ASSERT_EQ(waitLoaded(Browser::SmallPreview).last(), QStringLiteral("OK"));
     EXPECT_EQ(starts.size(), 2);
     EXPECT_EQ(value(Browser::SmallPreview, "hotspot[b].ath"), QStringLiteral("120"));
