@@ -2,6 +2,7 @@
 
 #include "orbisto/app/busyticker.h"
 #include "orbisto/app/icons.h"
+#include "orbisto/app/itemlistview.h"
 #include "orbisto/app/previewpage.h"
 #include "orbisto/app/projectpage.h"
 #include "orbisto/app/properties/propertytree.h"
@@ -12,6 +13,9 @@
 #include "orbisto/app/webbridge.h"
 #include "orbisto/app/workspaceview.h"
 #include "orbisto/core/preview/previewserver.h"
+#include "orbisto/core/import/toolrunner.h"
+#include "orbisto/core/scenes/contentlistmodel.h"
+#include "orbisto/core/scenes/scenelistmodel.h"
 #include "orbisto/core/shell/texts.h"
 
 #include <QAbstractItemView>
@@ -27,6 +31,8 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -44,7 +50,10 @@ TFormMain::TFormMain(const QString& appDir, Prompts prompts, QWidget* parent)
       model_(new WorkspaceViewModel(this)),
       ticker_(new BusyTicker(this)),
       bridge_(std::make_unique<WebBridge>([this](Browser id) { return browser(id); })),
-      server_(std::make_unique<PreviewServer>())
+      server_(std::make_unique<PreviewServer>()),
+      sceneModel_(new SceneListModel(this)),
+      contentModel_(new ContentListModel(this)),
+      runner_(std::make_unique<ToolRunner>(state_.appDir, this))
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Orbisto-全景漫游系统制作平台"));
@@ -71,6 +80,9 @@ TFormMain::TFormMain(const QString& appDir, Prompts prompts, QWidget* parent)
     registerPropertyTree(emSceneProperty, scenePage_->scenePropertyTree());
     registerPropertyTree(emResourceProperty, projectPage_->resourceTree());
     createBrowsers();
+    connectScenePage();
+    // Files from the desktop's file manager land on the page controls (dropTargetAt).
+    setAcceptDrops(true);
 
     ViewInfoMemo(false);
     projectPage_->showNoProject(true);
@@ -99,6 +111,7 @@ TFormMain::TFormMain(const QString& appDir, Prompts prompts, QWidget* parent)
         move(screen->availableGeometry().center() - QPoint(1024 / 2, 768 / 2));
     setIdleStatus();
     updateCommandStates();
+    updateSceneCommandStates();
 }
 
 TFormMain::~TFormMain() = default;
@@ -113,6 +126,9 @@ QWidget* TFormMain::createWorkspaceTree()
     vstWorkspace_->setIconSize(QSize(18, 18));
     vstWorkspace_->setContextMenuPolicy(Qt::CustomContextMenu);
     vstWorkspace_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Files and folders of the tree can be dragged onto the scene and content lists.
+    vstWorkspace_->setDragEnabled(true);
+    vstWorkspace_->setDragDropMode(QAbstractItemView::DragOnly);
     vstWorkspace_->setMinimumWidth(180);
     connect(vstWorkspace_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { vstWorkspaceChange(current); });
@@ -129,7 +145,7 @@ QWidget* TFormMain::createPages()
     pcMain_->setObjectName(QStringLiteral("pcMain"));
     pcMain_->setDocumentMode(true);
     projectPage_ = new ProjectPage;
-    scenePage_ = new ScenePage;
+    scenePage_ = new ScenePage(sceneModel_, contentModel_);
     auto* planeMap = new QWidget;
     planeMap->setObjectName(QStringLiteral("tsPlaneMap"));
     skinPage_ = new SkinPage;
@@ -206,6 +222,52 @@ void TFormMain::setIdleStatus()
 {
     statusText_->setText(idleStatusText(state_));
     gauge_->setValue(0);
+}
+
+void TFormMain::setGauge(int percent)
+{
+    gauge_->setValue(percent);
+}
+
+void TFormMain::clearToolOutput()
+{
+    memoInfo_->clear();
+}
+
+void TFormMain::appendToolOutput(const QString& line, bool rewritesLine)
+{
+    // A progress line the tool rewrites in place replaces the line before it, as on a console.
+    if (rewritesLine && !memoInfo_->document()->isEmpty()) {
+        QTextCursor cursor(memoInfo_->document()->lastBlock());
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(line);
+    } else {
+        memoInfo_->appendPlainText(line);
+    }
+}
+
+void TFormMain::beginBusy()
+{
+    ++busyDepth_;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    updateSceneCommandStates();
+}
+
+void TFormMain::endBusy()
+{
+    QApplication::restoreOverrideCursor();
+    --busyDepth_;
+    updateSceneCommandStates();
+}
+
+void TFormMain::message(const QString& text)
+{
+    prompts_.inform(this, text);
+}
+
+void TFormMain::processEvents()
+{
+    QCoreApplication::processEvents();
 }
 
 void TFormMain::startBusyTicker()
@@ -308,6 +370,11 @@ void TFormMain::changeEvent(QEvent* event)
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
+    // A job in progress is waiting in its own event loop: the window must stay until it ends.
+    if (isBusy()) {
+        event->ignore();
+        return;
+    }
     server_->stop();
     projectPage_->hideServerAddresses();
     disconnect(ticker_, &BusyTicker::finished, nullptr, nullptr);

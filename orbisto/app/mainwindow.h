@@ -6,9 +6,11 @@
 #include "orbisto/app/prompts.h"
 #include "orbisto/app/properties/entrypoints.h"
 #include "orbisto/core/assembly/panoitem.h"
+#include "orbisto/core/import/importjob.h"
 #include "orbisto/core/preview/navigation.h"
 #include "orbisto/core/preview/scriptbridge.h"
 #include "orbisto/core/project/foldercopy.h"
+#include "orbisto/core/scenes/itemrows.h"
 #include "orbisto/core/shell/appstate.h"
 #include "orbisto/core/shell/projectopen.h"
 
@@ -20,8 +22,11 @@
 #include <memory>
 
 class BusyTicker;
+class ContentListModel;
 class PreviewPage;
 class PreviewServer;
+class SceneListModel;
+class ToolRunner;
 class ProjectPage;
 class QAbstractItemView;
 class QLabel;
@@ -51,7 +56,15 @@ enum EditorStartMessage {
     emResourceProperty = 0x8004,
 };
 
-class TFormMain : public QMainWindow {
+// An item of the scene or content list, as the dialogs of later parts get it.
+struct FocusedItem {
+    TContentFlag kind = cfScene;
+    QString group;   // the scene's group; empty for objects and giga images
+    QString name;    // the item's folder name
+    QString folder;  // the item's folder, absolute, without a trailing "/"
+};
+
+class TFormMain : public QMainWindow, public JobHost {
     Q_OBJECT
 public:
     explicit TFormMain(const QString& appDir, Prompts prompts = standardPrompts(), QWidget* parent = nullptr);
@@ -82,12 +95,46 @@ public:
     void InitVST();
     // Shows or hides the tool-output box.
     void ViewInfoMemo(bool visible);
-    void setStatusText(const QString& text);
-    // Idle status text and the gauge at 0.
-    void setIdleStatus();
-    void startBusyTicker();
-    void stopBusyTicker();
     bool isBusy() const { return busyDepth_ > 0; }
+
+    // What an import job shows (the window is its host): status bar, gauge, tool-output box,
+    // ticker, busy cursor and message boxes.
+    void setStatusText(const QString& text) override;
+    void setToolProgress(const QString& text) override { setStatusText(text); }
+    // Idle status text and the gauge at 0.
+    void setIdleStatus() override;
+    void setGauge(int percent) override;
+    void showToolOutput(bool visible) override { ViewInfoMemo(visible); }
+    void clearToolOutput() override;
+    void appendToolOutput(const QString& line, bool rewritesLine) override;
+    void startBusyTicker() override;
+    void stopBusyTicker() override;
+    void beginBusy() override;
+    void endBusy() override;
+    void message(const QString& text) override;
+    void processEvents() override;
+
+    // The lists of the "场景" page and the document of the item they opened.
+    SceneListModel* sceneModel() const { return sceneModel_; }
+    ContentListModel* contentModel() const { return contentModel_; }
+    const OpenItemDocument& openItemDocument() const { return openItem_; }
+    // The focused row of the list shown; false when no row has the focus.
+    bool focusedItem(FocusedItem* item) const;
+
+    // Files dropped on the window at pos (window coordinates), as the drop handler gets them:
+    // imported when pos lies over the target control of the active page.
+    void dropFiles(const QStringList& files, const QPoint& pos);
+
+    // The controls that take dropped files, by page. The "场景" lists are set; the others are the
+    // whole page until the page's own control is registered.
+    enum class DropTarget { None, SceneList, ContentList, ResourceTree, PlaneMap, SkinTree };
+    void setDropTarget(DropTarget target, QWidget* control);
+
+    // The dialogs of later parts, one entry point each; their commands stay disabled until set.
+    // The cube patch dialog answers whether the face changed (the row's pictures are then reloaded).
+    void setPreviewDialog(std::function<void(const FocusedItem&)> open);
+    void setCubePatchDialog(std::function<bool(const FocusedItem&, bool top)> open);
+    void setExportDialog(std::function<void(const FocusedItem&)> open);
     // Tip kind 0..3, once per run while ShowTip is on. Kinds 2 and 3 take their screen position
     // from the editor that offers them; 0 and 1 are placed against the tool bar.
     void offerTip(int kind, const QPoint& topLeft = QPoint());
@@ -123,10 +170,30 @@ public:
     // Exports item of the open project into a folder the user chooses; cancel ends it.
     void exportItem(const PanoItem& item);
 
+    // The scene commands (also reachable through command()).
+    void ac_TourDefaultSceneExecute();
+    void ac_GroupDefaultSceneExecute();
+    void ac_ScenePreviewExecute();
+    void ac_SceneModifyCubeUpExecute();
+    void ac_SceneModifyCubeDownExecute();
+    void ac_SceneDeleteExecute();
+    void ac_SceneSelALLExecute();
+    void ac_tilemillExecute();
+    void ac_SceneExportExecute();
+
+signals:
+    // A scene, object or giga image was opened from the lists: openItemDocument() holds it.
+    void itemOpened();
+    // The tour's start scene changed (the tour property tree shows it).
+    void tourStartSceneChanged();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The busy cursor around a long job; the workspace ignores selection changes meanwhile.
@@ -148,6 +215,10 @@ private:
     QWidget* createPages();
     void createStatusBar();
     void updateCommandStates();
+    void connectScenePage();
+    void updateSceneCommandStates();
+    void sceneContextPopup(const QPoint& pos);
+    void contentContextPopup(const QPoint& pos);
     void vstWorkspaceContextPopup(const QPoint& pos);
 
     void vstWorkspaceChange(const QModelIndex& current);
@@ -182,6 +253,29 @@ private:
     void editorStart(int message, const QPersistentModelIndex& node);
     void applyEditorSettings();
 
+    // Drops and imports.
+    DropTarget dropTargetAt(const QPoint& pos, bool fromWorkspace) const;
+    void importInto(DropTarget target, const QStringList& files);
+    ImportContext importContext();
+    void importScenes(const QStringList& files);
+    void importContent(const QStringList& files);
+    void importResources(const QStringList& files);
+    // The scene list: opening a row, reordering, thumbnails, double clicks.
+    void openSceneRow(const QModelIndex& index);
+    void openContentRow(const QModelIndex& index);
+    void moveSceneRow(int from, int to);
+    void sceneListClicked(const QModelIndex& index);
+    void chooseThumbFace(QChar face);
+    void sceneListDoubleClicked(const QModelIndex& index);
+    void contentListDoubleClicked(const QModelIndex& index);
+    // The focused scene of the scene list; shows "请选择一个场景!" and is false when there is none.
+    bool requireFocusedScene(FocusedItem* item);
+    bool groupShown() const;
+    void setGroupShown(bool shown);
+    void reloadSceneRow(const QString& name);
+    // DefaultScene of the open project's tour.xml root; false when tour.xml cannot be read.
+    bool readTourStartScene(QString* scene) const;
+
     AppState state_;
     Prompts prompts_;
     std::function<QString()> loadState_;
@@ -215,4 +309,14 @@ private:
     std::unique_ptr<PreviewServer> server_;
     PageTab shownTab_ = PageTab::Project;
     bool revertingTab_ = false;
+    SceneListModel* sceneModel_;
+    ContentListModel* contentModel_;
+    std::unique_ptr<ToolRunner> runner_;
+    OpenItemDocument openItem_;
+    std::function<void(const FocusedItem&)> previewDialog_, exportDialog_;
+    std::function<bool(const FocusedItem&, bool)> cubePatchDialog_;
+    QHash<int, QPointer<QWidget>> dropTargets_;
+    bool groupShown_ = false;  // the scene list shows the open group
+    QMenu* sceneMenu_ = nullptr;
+    QMenu* contentMenu_ = nullptr;
 };

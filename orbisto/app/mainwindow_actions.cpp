@@ -83,6 +83,15 @@ void TFormMain::createActions()
     bind("ac_CopyDir", &TFormMain::ac_CopyDirExecute);
     bind("ac_PasteDir", &TFormMain::ac_PasteDirExecute);
     bind("ac_RefreshDir", &TFormMain::ac_RefreshDirExecute);
+    bind("ac_TourDefaultScene", &TFormMain::ac_TourDefaultSceneExecute);
+    bind("ac_GroupDefaultScene", &TFormMain::ac_GroupDefaultSceneExecute);
+    bind("ac_ScenePreview", &TFormMain::ac_ScenePreviewExecute);
+    bind("ac_SceneModifyCubeUp", &TFormMain::ac_SceneModifyCubeUpExecute);
+    bind("ac_SceneModifyCubeDown", &TFormMain::ac_SceneModifyCubeDownExecute);
+    bind("ac_SceneDelete", &TFormMain::ac_SceneDeleteExecute);
+    bind("ac_SceneSelALL", &TFormMain::ac_SceneSelALLExecute);
+    bind("ac_tilemill", &TFormMain::ac_tilemillExecute);
+    bind("ac_SceneExport", &TFormMain::ac_SceneExportExecute);
     commands_.value(QStringLiteral("ac_RefreshDir"))->setShortcut(QKeySequence::Refresh);
     commands_.value(QStringLiteral("ac_RenameDir"))->setShortcut(Qt::Key_F2);
 

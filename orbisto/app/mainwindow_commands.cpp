@@ -10,6 +10,7 @@
 #include "orbisto/core/project/createproject.h"
 #include "orbisto/core/project/folders.h"
 #include "orbisto/core/project/groupops.h"
+#include "orbisto/core/scenes/scenelistmodel.h"
 #include "orbisto/core/shell/texts.h"
 #include "orbisto/core/workspace/workspaceops.h"
 
@@ -21,14 +22,12 @@
 
 TFormMain::BusyCursor::BusyCursor(TFormMain* w) : w_(w)
 {
-    ++w_->busyDepth_;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    w_->beginBusy();
 }
 
 TFormMain::BusyCursor::~BusyCursor()
 {
-    QApplication::restoreOverrideCursor();
-    --w_->busyDepth_;
+    w_->endBusy();
 }
 
 QModelIndex TFormMain::focusedIndex() const
@@ -216,9 +215,12 @@ void TFormMain::ac_DelDirExecute()
         return;
     }
     removeFocusedNode(focused);
-    scenePage_->clearSceneList(false);
+    sceneModel_->clear();
+    setGroupShown(false);
     state_.openGroup.clear();
     state_.groupStartScene.clear();
+    state_.openItem.clear();
+    openItem_ = OpenItemDocument();
     setIdleStatus();
 }
 

@@ -5,9 +5,12 @@
 #include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/scenepage.h"
 #include "orbisto/app/smallpreviewpanel.h"
+#include "orbisto/app/thumbchooser.h"
 #include "orbisto/app/webbrowser.h"
 #include "orbisto/app/workspaceview.h"
 #include "orbisto/core/project/projectpaths.h"
+#include "orbisto/core/scenes/contentlistmodel.h"
+#include "orbisto/core/scenes/scenelistmodel.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -41,6 +44,7 @@ void TFormMain::vstWorkspaceChange(const QModelIndex& current)
             updateCommandStates();
             return;
         }
+        scenePage_->thumbChooser()->hide();
         const QString projectDir = projectPathOfNode(node);
         if (projectDir != state_.openProject && !openProject(projectDir)) return;
         if (node.NodeType != ntProject) openNodeContent(node);
@@ -61,8 +65,9 @@ bool TFormMain::openProject(const QString& projectDir)
     browser(Browser::Preview)->open(previewPageUrl(state_.previewUrl));
     browser(Browser::Skin)
         ->open(QUrl::fromLocalFile(resolveProjectPath(state_.openProject, QStringLiteral("SkinView.html"))));
-    scenePage_->clearSceneList(false);
-    scenePage_->clearContentList();
+    sceneModel_->clear();
+    contentModel_->clear();
+    setGroupShown(false);
     ProjectSummary summary;
     QString error;
     const bool ok = readProjectSummary(state_.appDir, state_.openProject, &summary, &error);
@@ -82,9 +87,24 @@ void TFormMain::openNodeContent(const Tdirdata& node)
     NodeContent content;
     QString error;
     const bool ok = ::openNodeContent(&state_, node, &content, &error);
-    scenePage_->setContent(content, !state_.openGroup.isEmpty() && node.NodeType == ntGroup);
+    state_.openItem.clear();
+    openItem_ = OpenItemDocument();
+    scenePage_->showSceneList(content.sceneListShown);
+    if (content.sceneListShown) {
+        const bool group = ok && node.NodeType == ntGroup;
+        if (group)
+            sceneModel_->setScenes(state_.openProject, state_.openGroup, content.scenes);
+        else
+            sceneModel_->clear();
+        sceneModel_->setStartScenes(content.tourStartScene, group ? state_.groupStartScene : QString());
+        setGroupShown(group);
+    } else {
+        contentModel_->setItems(state_.openProject, content.kind, content.items);
+        contentModel_->setGroupStartScene(state_.groupStartScene);
+    }
     for (Browser b : {Browser::Preview, Browser::Skin, Browser::SkinSite}) browser(b)->blank();
     pcMain_->setCurrentWidget(scenePage_);
+    updateSceneCommandStates();
     if (!ok) prompts_.errorReport(this, error);
 }
 
@@ -101,8 +121,11 @@ void TFormMain::clearProjectViews()
     projectPage_->clearSummary();
     projectPage_->resourcePage()->openProject(QString(), nullptr);
     projectPage_->showNoProject(true);
-    scenePage_->clearSceneList(false);
-    scenePage_->clearContentList();
+    sceneModel_->clear();
+    contentModel_->clear();
+    setGroupShown(false);
     scenePage_->showSceneList(true);
+    state_.openItem.clear();
+    openItem_ = OpenItemDocument();
     openedNode_ = QPersistentModelIndex();
 }

@@ -95,6 +95,7 @@ void TFormMain::pcMainChange(int index)
     }
     shownTab_ = tab;
     applyTabChange();
+    updateSceneCommandStates();
 }
 
 void TFormMain::applyTabChange()

@@ -3,6 +3,8 @@
 #include "orbisto/app/icons.h"
 
 #include <QFont>
+#include <QMimeData>
+#include <QUrl>
 
 namespace {
 
@@ -59,4 +61,34 @@ void WorkspaceViewModel::setExpanded(const QModelIndex& index, bool expanded)
     else
         expanded_.remove(index.internalPointer());
     emit dataChanged(index, index, {Qt::DecorationRole});
+}
+
+Qt::ItemFlags WorkspaceViewModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = WorkspaceModel::flags(index);
+    const Tdirdata* d = node(index);
+    if (d && d->NodeType == ntFile && !d->FullPath.isEmpty()) f |= Qt::ItemIsDragEnabled;
+    return f;
+}
+
+QStringList WorkspaceViewModel::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData* WorkspaceViewModel::mimeData(const QModelIndexList& indexes) const
+{
+    QList<QUrl> urls;
+    for (const QModelIndex& i : indexes) {
+        const Tdirdata* d = node(i);
+        if (!d || d->NodeType != ntFile) continue;
+        QString path = d->FullPath;
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+        const QUrl url = QUrl::fromLocalFile(path);
+        if (!urls.contains(url)) urls.append(url);
+    }
+    if (urls.isEmpty()) return nullptr;
+    auto* mime = new QMimeData;
+    mime->setUrls(urls);
+    return mime;
 }

@@ -12,6 +12,10 @@ public:
     explicit WorkspaceViewModel(QObject* parent = nullptr);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Plain files and folders (kind -1) are dragged as file URLs.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
     // The view reports which nodes are expanded (open-folder icon).
     void setExpanded(const QModelIndex& index, bool expanded);

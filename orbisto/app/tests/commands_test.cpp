@@ -3,6 +3,7 @@
 #include "orbisto/core/project/indexfiles.h"
 #include "orbisto/core/project/sceneops.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -327,7 +328,7 @@ TEST_F(GuiTest, SelectingAGroupOfAnotherProjectOpensThatProjectFirst)
     // The content kinds of a project show the content list.
     select(model().index(1, 0, project));
     EXPECT_EQ(w.state().contentKind, cf3DObject);
-    EXPECT_TRUE(w.findChild<QTreeWidget*>(QStringLiteral("vstContent"))
+    EXPECT_TRUE(w.findChild<QAbstractItemView*>(QStringLiteral("vstContent"))
                     ->isVisibleTo(w.findChild<QWidget*>(QStringLiteral("pcMain"))));
     EXPECT_TRUE(reported.isEmpty()) << ss(reported.join(QLatin1Char('\n')));
 }

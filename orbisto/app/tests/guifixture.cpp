@@ -49,13 +49,17 @@ void layOutAppFolder(const QString& target)
     while (it.hasNext()) {
         const QString file = it.next();
         const QString rel = file.mid(source.size());
-        const bool wanted = rel.startsWith(QStringLiteral("Command/xml/")) ||
-                            rel.startsWith(QStringLiteral("Command/html/")) ||
-                            rel == QStringLiteral("Command/PrjFiles.orb") || rel.startsWith(QStringLiteral("tips/")) ||
-                            (!rel.contains(QLatin1Char('/')) && rel.endsWith(QStringLiteral(".bmp")));
+        const bool wanted =
+            (rel.startsWith(QStringLiteral("Command/")) && it.fileName() != QStringLiteral("tmp.config")) ||
+            rel.startsWith(QStringLiteral("tips/")) ||
+            (!rel.contains(QLatin1Char('/')) && rel.endsWith(QStringLiteral(".bmp")));
         if (!wanted) continue;
         QDir().mkpath(QFileInfo(target + rel).path());
-        QFile::copy(file, target + rel);
+        // The tools are linked: they run from here as from the built folder.
+        if (QFileInfo(file).isExecutable())
+            QFile::link(file, target + rel);
+        else
+            QFile::copy(file, target + rel);
     }
 }
 

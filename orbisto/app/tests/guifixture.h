@@ -1,5 +1,5 @@
-// GUI test fixture: a fresh application folder (the built Command/ templates, tips and pictures,
-// no Projects/ and no Config.ini) and a main window whose input and message boxes are answered
+// GUI test fixture: a fresh application folder (the built Command/ tools and templates, tips and
+// pictures, no Projects/ and no Config.ini) and a main window whose input and message boxes are answered
 // from scripted lists.
 #pragma once
 
@@ -18,7 +18,8 @@
 #include <optional>
 #include <ostream>
 
-// The application folder content the window reads, copied from the built application folder.
+// The application folder content the window reads, copied from the built application folder
+// (its tools linked).
 void layOutAppFolder(const QString& target);
 
 // Waits (processing events) until done() is true or timeoutMs passed; returns done().

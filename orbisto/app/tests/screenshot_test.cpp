@@ -10,6 +10,7 @@
 #include "orbisto/app/tests/guifixture.h"
 #include "orbisto/core/project/createproject.h"
 #include "orbisto/core/project/sceneops.h"
+#include "orbisto/core/scenes/scenelistmodel.h"
 #include "orbisto/editors/tables/elementtables.h"
 
 #include <QApplication>
@@ -301,4 +302,48 @@ TEST_F(Screenshot, ResourcesTab)
     w.resize(800, 600);
     QTest::qWait(100);
     ASSERT_TRUE(w.grab().save(shotFolder() + QStringLiteral("/orbisto_resources_textstyle_800x600.png")));
+}
+
+TEST_F(Screenshot, AGroupWithThreeImportedScenes)
+{
+    const QString project = makeProject(QStringLiteral("古镇漫游"));
+    TFormMain& w = window();
+    const QModelIndex node = nodeNamed(QStringLiteral("古镇漫游"));
+    expand(node);
+    select(model().index(0, 0, model().index(0, 0, node)));
+    // Three panoramas of sky, hills and ground in their own colours, imported as a drop would.
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        QImage pano(1600, 800, QImage::Format_RGB32);
+        QPainter p(&pano);
+        QLinearGradient sky(0, 0, 0, 400);
+        sky.setColorAt(0, QColor::fromHsv(200 + 20 * i, 160, 230));
+        sky.setColorAt(1, QColor::fromHsv(190 + 20 * i, 60, 255));
+        p.fillRect(0, 0, 1600, 400, sky);
+        p.fillRect(0, 400, 1600, 400, QColor::fromHsv(30 + 40 * i, 120, 150));
+        p.setBrush(QColor::fromHsv(100 + 30 * i, 140, 110));
+        p.setPen(Qt::NoPen);
+        for (int x = 0; x < 1600; x += 200) p.drawEllipse(QPoint(x + 60 * i, 420), 160, 90 + 20 * ((x / 200 + i) % 3));
+        p.end();
+        const QString path = qs(dir / "pano") + QString::number(i + 1) + ".jpg";
+        ASSERT_TRUE(pano.save(path, "JPEG", 90));
+        files.append(path);
+    }
+    w.dropFiles(files, w.findChild<QWidget*>(QStringLiteral("vstScene"))->mapTo(&w, QPoint(100, 100)));
+    ASSERT_EQ(w.sceneModel()->rowCount(), 3);
+    ASSERT_TRUE(informed.isEmpty()) << ss(informed.join("\n"));
+    auto* list = w.findChild<QTreeView*>(QStringLiteral("vstScene"));
+    w.sceneModel()->setData(w.sceneModel()->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+    list->setCurrentIndex(w.sceneModel()->index(1, 0));
+    QTest::qWait(100);
+
+    const QString out = qEnvironmentVariable("SCREENSHOT_DIR", QDir::tempPath());
+    const QImage shot = w.grab().toImage();
+    ASSERT_TRUE(shot.save(out + QStringLiteral("/orbisto_scene_list.png")));
+    // The rows carry their pictures: the list's area holds far more colours than an empty list.
+    const QRect area(list->viewport()->mapTo(&w, QPoint(0, 0)), list->viewport()->size());
+    QSet<QRgb> colours;
+    for (int y = area.top(); y < area.top() + 3 * 84; y += 3)
+        for (int x = area.left(); x < area.right(); x += 3) colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 200);
 }

@@ -78,6 +78,9 @@ bool openNodeContent(AppState* state, const Tdirdata& node, NodeContent* content
             if (!loadProjectDocument(prj, groupScenesRelPath(node.d1), &doc, error)) return false;
             for (pugi::xml_node item : GetTourSceneNodeListFromXML(doc)) content->scenes.append(readSceneItem(item));
             state->groupStartScene = xmlAttr(xmlChild(doc.root(), "Group"), "DefaultScene");
+            XmlDocument tour;
+            if (!loadProjectDocument(prj, QString::fromLatin1(layout::kTourXml), &tour, error)) return false;
+            content->tourStartScene = xmlAttr(tour.root(), "DefaultScene");
             return true;
         }
         case ntScenes: state->contentKind = cfScene; return true;

@@ -32,6 +32,7 @@ struct NodeContent {
     TContentFlag kind = cfScene;
     bool sceneListShown = true;  // scene list (groups, scenes node) or content list
     QList<SceneItem> scenes;     // group node: its scenes sorted by order
+    QString tourStartScene;      // group node: DefaultScene of the tour.xml root
     QList<ContentItem> items;    // objects or giga images node
 };
 

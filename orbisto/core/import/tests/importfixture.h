@@ -1,14 +1,12 @@
-// Import test helpers: a host that records what a job shows, photos made on the fly (with EXIF
-// blocks when asked), and a project test with the real tools of the built application folder.
+// Import test helpers: a host that records what a job shows, and a project test with the real
+// tools of the built application folder.
 #pragma once
 
 #include "orbisto/core/import/importjob.h"
 #include "orbisto/core/tests/fixture.h"
+#include "orbisto/testing/testpictures.h"
 
-#include <QImage>
-#include <QSize>
 #include <memory>
-#include <optional>
 
 class RecordingHost : public JobHost {
 public:
@@ -36,20 +34,6 @@ public:
     int idle = 0, tickerStarts = 0, tickerStops = 0, busy = 0, eventTurns = 0;
     bool outputShown = false;
 };
-
-// The photo values written into a test JPEG's EXIF block.
-struct TestExif {
-    const char* dateTime = nullptr;    // DateTimeOriginal
-    double exposure = 0, fNumber = 0;  // 0: left out
-    int iso = 0;
-    // GPS degrees, minutes, seconds and the reference letter ('N', 'S', 'E', 'W'); 0: left out.
-    double lat[3] = {0, 0, 0}, lon[3] = {0, 0, 0};
-    char latRef = 0, lonRef = 0;
-};
-
-// A width x height JPEG of smooth gradients (with an EXIF block when exif is given).
-void makeJpeg(const std::string& path, int width, int height, const std::optional<TestExif>& exif = std::nullopt);
-QSize pictureSize(const std::string& path);
 
 // The built application folder's Command/ laid out in target: the programs linked, the rest
 // copied (so that tests running at the same time never share Command/tmp.config).

@@ -1,0 +1,328 @@
+// The "场景" page with real imports: drops on the lists, the rows and their pictures, reordering,
+// ticking, the thumbnail face chooser, the start-scene commands and deleting, and drops on the
+// other pages.
+#include "orbisto/app/categorydialog.h"
+#include "orbisto/app/itemlistview.h"
+#include "orbisto/app/tests/guifixture.h"
+#include "orbisto/app/thumbchooser.h"
+#include "orbisto/core/project/indexfiles.h"
+#include "orbisto/core/project/sceneops.h"
+#include "orbisto/core/scenes/contentlistmodel.h"
+#include "orbisto/core/scenes/scenelistmodel.h"
+#include "orbisto/core/xml/xmldocument.h"
+#include "orbisto/core/xml/xmlnodes.h"
+#include "orbisto/testing/testpictures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+class ScenesTest : public GuiTest {
+protected:
+    // A project with its first group open in the window; returns the group's name.
+    QString openGroup(const QString& name = QStringLiteral("tour"))
+    {
+        project = makeProject(name);
+        TFormMain& w = window();
+        const QModelIndex p = nodeNamed(name);
+        expand(p);
+        select(model().index(0, 0, model().index(0, 0, p)));
+        EXPECT_FALSE(w.state().openGroup.isEmpty());
+        return w.state().openGroup;
+    }
+    // Scenes recorded without the tools: a folder per scene with small pictures and cube faces of
+    // their own colours.
+    void addScenes(const QString& group, const QStringList& names)
+    {
+        QList<NewItem> items;
+        int hue = 0;
+        for (const QString& n : names) {
+            const QString folder = project + "scene/" + group + "/" + n + "/";
+            QDir().mkpath(folder + "cube");
+            QImage small(160, 80, QImage::Format_RGB32);
+            small.fill(Qt::darkCyan);
+            small.save(folder + "ide_SmallPano.bmp");
+            small.copy(0, 0, 107, 80).save(folder + "ide_ThumbImage.bmp");
+            for (const char* face : {"f", "b", "l", "r", "u", "d"}) {
+                QImage f(64, 64, QImage::Format_RGB32);
+                f.fill(QColor::fromHsv(hue = (hue + 40) % 360, 255, 255));
+                f.save(folder + "cube/cube_" + face + ".jpg", "JPEG", 95);
+            }
+            write_file(ss(folder) + "scene.xml", "<spheon><view/><hotspot name='a'/><Plugin name='p'/></spheon>");
+            items.append({n, {}, {}});
+        }
+        QString error;
+        ASSERT_TRUE(recordImportedScenes(project, group, items, nullptr, &error)) << ss(error);
+        // Reopen the group so that the list reads the new scenes.
+        const QModelIndex g = window().workspaceTree()->currentIndex();
+        select(model().index(0, 0));
+        select(g);
+    }
+    QString attrOf(const char* rel, const char* name)
+    {
+        XmlDocument d;
+        QString error;
+        EXPECT_TRUE(d.load(project + rel, &error)) << ss(error);
+        return xmlAttr(d.root(), name);
+    }
+    SceneListView* sceneList() { return window().findChild<SceneListView*>(QStringLiteral("vstScene")); }
+    SceneListModel* scenes() { return window().sceneModel(); }
+    QStringList savedOrder(const QString& group)
+    {
+        QList<SceneItem> items;
+        QString error;
+        EXPECT_TRUE(readGroupScenes(project, group, &items, &error)) << ss(error);
+        QStringList out;
+        for (const SceneItem& s : items) out.append(s.order + ":" + s.name);
+        return out;
+    }
+    void drop(QWidget* target, const QStringList& files)
+    {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& f : files) urls.append(QUrl::fromLocalFile(f));
+        mime.setUrls(urls);
+        const QPointF at = QRectF(target->rect()).center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        EXPECT_TRUE(dropped.isAccepted());
+    }
+
+    QString project;
+};
+
+}  // namespace
+
+TEST_F(ScenesTest, DroppedPanoramasBecomeRowsWithPictures)
+{
+    const QString group = openGroup();
+    makeJpeg(dir / "in/a.jpg", 1000, 500);
+    makeJpeg(dir / "in/b.jpg", 1000, 500);
+    write_file(dir / "in/c.png", "png");
+    drop(sceneList()->viewport(), {qs(dir / "in/a.jpg"), qs(dir / "in/c.png"), qs(dir / "in/b.jpg")});
+    ASSERT_TRUE(waitFor([&] { return scenes()->rowCount() == 2 && !window().isBusy(); }, 30000));
+    EXPECT_TRUE(informed.isEmpty()) << ss(informed.join("\n"));
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex name = scenes()->index(row, SceneListModel::ColName);
+        EXPECT_EQ(
+            scenes()->index(row, SceneListModel::ColSmall).data(SceneListModel::PictureRole).value<QImage>().size(),
+            QSize(160, 80));
+        EXPECT_EQ(scenes()->index(row, SceneListModel::ColUp).data(SceneListModel::PictureRole).value<QImage>().size(),
+                  QSize(80, 80));
+        EXPECT_EQ(
+            scenes()->index(row, SceneListModel::ColThumb).data(SceneListModel::PictureRole).value<QImage>().size(),
+            QSize(107, 80));
+        EXPECT_EQ(name.data(SceneListModel::RowHeightRole).toInt(), 84);
+        EXPECT_EQ(sceneList()->visualRect(name).height(), 84);
+    }
+    // The first scene is the start scene of the group and of the tour.
+    EXPECT_TRUE(scenes()->index(0, 0).data(SceneListModel::TourStartRole).toBool());
+    EXPECT_TRUE(scenes()->index(0, 0).data(SceneListModel::GroupStartRole).toBool());
+    EXPECT_FALSE(scenes()->index(1, 0).data(SceneListModel::GroupStartRole).toBool());
+    EXPECT_EQ(savedOrder(group).size(), 2);
+    EXPECT_FALSE(window().findChild<QPlainTextEdit*>(QStringLiteral("memoInfo"))->isVisible());
+    EXPECT_EQ(window().findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), group + "@" + project);
+
+    // Photos dropped on the 3D objects make one object.
+    makeJpeg(dir / "in/f1.jpg", 300, 200);
+    makeJpeg(dir / "in/f2.jpg", 300, 200);
+    select(model().index(1, 0, nodeNamed("tour")));
+    ASSERT_EQ(window().state().contentKind, cf3DObject);
+    drop(window()
+             .findChild<QWidget*>(QStringLiteral("vstContent"))
+             ->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport")),
+         {qs(dir / "in/f1.jpg"), qs(dir / "in/f2.jpg")});
+    ASSERT_TRUE(waitFor([&] { return window().contentModel()->rowCount() == 1 && !window().isBusy(); }, 30000));
+    EXPECT_EQ(window().contentModel()->index(0, 1).data(ContentListModel::PictureRole).value<QImage>().size(),
+              QSize(160, 106));
+    EXPECT_TRUE(informed.isEmpty()) << ss(informed.join("\n"));
+}
+
+TEST_F(ScenesTest, ADropWithoutAnOpenGroupDoesNothing)
+{
+    project = makeProject(QStringLiteral("tour"));
+    TFormMain& w = window();
+    const QModelIndex p = nodeNamed("tour");
+    expand(p);
+    select(model().index(0, 0, p));  // "场景": the scene list without a group
+    makeJpeg(dir / "in/a.jpg", 1000, 500);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(qs(dir / "in/a.jpg"))});
+    QDropEvent dropped(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(sceneList()->viewport(), &dropped);
+    EXPECT_FALSE(dropped.isAccepted());
+    QTest::qWait(50);
+    EXPECT_EQ(scenes()->rowCount(), 0);
+    EXPECT_TRUE(QDir(project + "scene/" + w.state().openGroup).entryList({"S*"}, QDir::Dirs).isEmpty());
+}
+
+TEST_F(ScenesTest, ReorderTicksAndStartScenes)
+{
+    const QString group = openGroup();
+    addScenes(group, {"S1", "S2", "S3"});
+    ASSERT_EQ(scenes()->rowCount(), 3);
+    TFormMain& w = window();
+
+    // The last scene dragged onto the first row becomes first; the orders are saved 1..n.
+    emit sceneList()->rowMoved(2, 0);
+    EXPECT_EQ(scenes()->names(), QStringList({"S3", "S1", "S2"}));
+    EXPECT_EQ(savedOrder(group), QStringList({"1:S3", "2:S1", "3:S2"}));
+    emit sceneList()->rowMoved(0, 3);  // below the last row
+    EXPECT_EQ(savedOrder(group), QStringList({"1:S1", "2:S2", "3:S3"}));
+
+    // "全选/反选" needs a focused row; then two ticked of three leave only the third ticked.
+    sceneList()->selectionModel()->clearCurrentIndex();
+    run("ac_SceneSelALL");
+    EXPECT_EQ(informed, QStringList{QStringLiteral("请选择一个场景!")});
+    scenes()->setData(scenes()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    scenes()->setData(scenes()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+    sceneList()->setCurrentIndex(scenes()->index(2, 0));
+    run("ac_SceneSelALL");
+    EXPECT_EQ(scenes()->checkedNames(), QStringList{"S3"});
+
+    // Selecting a row opens its document with the lists the scene editor uses.
+    EXPECT_EQ(w.state().openItem, "S3");
+    EXPECT_EQ(w.openItemDocument().hotspots.size(), 1u);
+    EXPECT_EQ(w.openItemDocument().plugins.size(), 1u);
+
+    run("ac_TourDefaultScene");
+    EXPECT_EQ(attrOf("tour.xml", "DefaultScene"), "S3");
+    EXPECT_TRUE(scenes()->index(2, 0).data(SceneListModel::TourStartRole).toBool());
+    EXPECT_FALSE(scenes()->index(0, 0).data(SceneListModel::TourStartRole).toBool());
+    run("ac_GroupDefaultScene");
+    EXPECT_EQ(w.state().groupStartScene, "S3");
+    EXPECT_TRUE(scenes()->index(2, 0).data(SceneListModel::GroupStartRole).toBool());
+
+    // Deleting the second scene: its folder, row and item go; the orders read 1, 2.
+    sceneList()->setCurrentIndex(scenes()->index(1, 0));
+    run("ac_SceneDelete");
+    EXPECT_EQ(scenes()->names(), QStringList({"S1", "S3"}));
+    EXPECT_EQ(savedOrder(group), QStringList({"1:S1", "2:S3"}));
+    EXPECT_FALSE(QDir(project + "scene/" + group + "/S2").exists());
+    EXPECT_TRUE(reported.isEmpty()) << ss(reported.join("\n"));
+}
+
+TEST_F(ScenesTest, TheThumbnailFaceChooserRewritesTheThumbnails)
+{
+    const QString group = openGroup();
+    addScenes(group, {"S1", "S2"});
+    const QString folder = project + "scene/" + group + "/S2/";
+    const QImage before(folder + "ide_ThumbImage.bmp");
+    SceneListView* list = sceneList();
+    list->setCurrentIndex(scenes()->index(1, 0));
+    const QRect cell = list->visualRect(scenes()->index(1, SceneListModel::ColThumb));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    ThumbFaceChooser* chooser = window().findChild<ThumbFaceChooser*>(QStringLiteral("lvThumbFaces"));
+    ASSERT_TRUE(chooser->isVisible());
+    ASSERT_EQ(chooser->count(), 4);
+    EXPECT_EQ(chooser->iconSize().height(), 80);
+
+    // The third entry is the left face.
+    QListWidgetItem* left = chooser->item(2);
+    QTest::mouseClick(chooser->viewport(), Qt::LeftButton, {}, chooser->visualItemRect(left).center());
+    EXPECT_FALSE(chooser->isVisible());
+    const QImage thumb(folder + "ide_ThumbImage.bmp");
+    const QImage leftFace(folder + "cube/cube_l.jpg");
+    EXPECT_EQ(thumb.size(), QSize(107, 80));
+    EXPECT_NEAR(qRed(thumb.pixel(50, 40)), qRed(leftFace.pixel(32, 32)), 12);
+    EXPECT_NEAR(qGreen(thumb.pixel(50, 40)), qGreen(leftFace.pixel(32, 32)), 12);
+    EXPECT_NE(thumb, before);
+    EXPECT_EQ(pictureSize(ss(folder) + "ThumbImage.jpg"), QSize(140, 105));
+    EXPECT_EQ(scenes()->index(1, SceneListModel::ColThumb).data(SceneListModel::PictureRole).value<QImage>(), thumb);
+
+    // A click in another column hides the list.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(chooser->isVisible());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(scenes()->index(1, SceneListModel::ColUp)).center());
+    EXPECT_FALSE(chooser->isVisible());
+}
+
+TEST_F(ScenesTest, LaterDialogsHaveOneEntryPointEach)
+{
+    const QString group = openGroup();
+    addScenes(group, {"S1"});
+    TFormMain& w = window();
+    for (const char* c : {"ac_ScenePreview", "ac_SceneModifyCubeUp", "ac_SceneModifyCubeDown", "ac_SceneExport"})
+        EXPECT_FALSE(w.command(c)->isEnabled()) << c;
+    QStringList opened;
+    w.setPreviewDialog([&](const FocusedItem& i) { opened.append("preview " + i.name); });
+    w.setCubePatchDialog([&](const FocusedItem& i, bool top) {
+        opened.append((top ? "top " : "bottom ") + i.folder.mid(project.size()));
+        return false;
+    });
+    SceneListView* list = sceneList();
+    list->setCurrentIndex(scenes()->index(0, 0));
+    for (int column : {SceneListModel::ColSmall, SceneListModel::ColUp, SceneListModel::ColDown}) {
+        // A double click is a press, a release and the double click on the same cell.
+        const QPoint at = list->visualRect(scenes()->index(0, column)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    EXPECT_EQ(opened, QStringList({"preview S1", "top scene/" + group + "/S1", "bottom scene/" + group + "/S1"}));
+    EXPECT_FALSE(w.command("ac_SceneExport")->isEnabled());
+}
+
+TEST_F(ScenesTest, DropsOnTheOtherPages)
+{
+    openGroup();
+    TFormMain& w = window();
+    makeJpeg(dir / "in/plan.jpg", 400, 300);
+    write_file(dir / "in/song.mp3", "mp3");
+    write_file(dir / "in/logo.png", "png");
+    auto* pages = w.findChild<QTabWidget*>(QStringLiteral("pcMain"));
+
+    // The shared resource tree asks for the category.
+    pages->setCurrentIndex(0);
+    w.findChild<QTabWidget*>(QStringLiteral("pcTourProperty"))->setCurrentIndex(1);
+    QWidget* resources = w.findChild<QWidget*>(QStringLiteral("vstResourceEditor"));
+    whenModal<TFormSelectCategory>([](TFormSelectCategory* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("请选择分类"));
+        const QList<QRadioButton*> choices = d->findChildren<QRadioButton*>();
+        ASSERT_EQ(choices.size(), 6);
+        choices[4]->setChecked(true);  // "声音素材"
+        d->accept();
+    });
+    w.dropFiles({qs(dir / "in/song.mp3"), qs(dir / "in/plan.jpg")}, resources->mapTo(&w, resources->rect().center()));
+    EXPECT_EQ(read_file(ss(project) + "files/sound/song.mp3"), "mp3");
+    EXPECT_FALSE(file_exists(ss(project) + "files/sound/plan.jpg"));
+
+    pages->setCurrentIndex(2);  // "平面图"
+    QWidget* planeMap = pages->currentWidget();
+    w.dropFiles({qs(dir / "in/plan.jpg")}, planeMap->mapTo(&w, planeMap->rect().center()));
+    EXPECT_TRUE(file_exists(ss(project) + "files/picmap/thumb/plan.jpg"));
+
+    pages->setCurrentIndex(3);  // "皮肤"
+    QWidget* skin = pages->currentWidget();
+    w.dropFiles({qs(dir / "in/logo.png")}, skin->mapTo(&w, skin->rect().center()));
+    EXPECT_EQ(read_file(ss(project) + "skin/logo.png"), "png");
+    EXPECT_TRUE(informed.isEmpty()) << ss(informed.join("\n"));
+}
+
+TEST_F(ScenesTest, PlainNodesOfTheWorkspaceAreDraggedAsFiles)
+{
+    makeProject(QStringLiteral("tour"));
+    makeJpeg(ss(workspace()) + "素材/pano.jpg", 200, 100);
+    window();
+    const QModelIndex folder = nodeNamed(QStringLiteral("素材"));
+    expand(folder);
+    const QModelIndex file = nodeNamed(QStringLiteral("pano.jpg"));
+    ASSERT_TRUE(file.isValid());
+    EXPECT_TRUE(model().flags(file) & Qt::ItemIsDragEnabled);
+    EXPECT_FALSE(model().flags(nodeNamed(QStringLiteral("tour"))) & Qt::ItemIsDragEnabled);
+    std::unique_ptr<QMimeData> mime(model().mimeData({file, folder}));
+    ASSERT_TRUE(mime);
+    EXPECT_EQ(droppedFiles(mime.get()), QStringList({workspace() + "素材/pano.jpg", workspace() + "素材"}));
+}
