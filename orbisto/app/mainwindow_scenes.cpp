@@ -4,6 +4,8 @@
 #include "orbisto/app/itemlistview.h"
 #include "orbisto/app/mainwindow.h"
 #include "orbisto/app/projectpage.h"
+#include "orbisto/app/properties/propertymodel.h"
+#include "orbisto/app/properties/propertytree.h"
 #include "orbisto/app/scenepage.h"
 #include "orbisto/app/thumbchooser.h"
 #include "orbisto/core/import/smallpictures.h"
@@ -17,7 +19,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -32,9 +33,10 @@ void syncMenu(QMenu* menu, const QHash<QString, QAction*>& commands)
         if (QAction* command = commands.value(item->objectName().mid(3))) item->setEnabled(command->isEnabled());
 }
 
-void clearTree(QTreeView* tree)
+void clearTree(TPropertyTree* tree)
 {
-    if (auto* m = qobject_cast<QStandardItemModel*>(tree->model())) m->removeRows(0, m->rowCount());
+    tree->endEdit();
+    tree->propertyModel()->clear();
 }
 
 }  // namespace

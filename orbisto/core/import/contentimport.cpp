@@ -59,6 +59,7 @@ bool importItem(const ImportContext& ctx, TContentFlag kind, const QStringList& 
                 made = true;
             break;
     }
+    item.waitForSmallPicture();
     if (made) {
         host->setStatusText(QStringLiteral("已生成 [") + QLatin1String(text.folder) + QLatin1Char('\\') + item.name +
                             QStringLiteral("\\scene.xml]"));

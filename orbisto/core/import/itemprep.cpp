@@ -16,8 +16,11 @@ bool prepareItem(const QString& source, const QString& parentDir, int smallWidth
     }
     if (!makeGeneratedFolder(parentDir, QLatin1Char('S'), &item->name, error)) return false;
     item->folder = withTrailingSlash(parentDir) + item->name + QLatin1Char('/');
-    QString ignored;
-    makeSmallPicture(source, item->folder + QLatin1String(kSmallPanoFile), smallWidth, &ignored);
+    const QString target = item->folder + QLatin1String(kSmallPanoFile);
+    item->smallPicture = std::make_shared<BackgroundTask>([source, target, smallWidth] {
+        QString ignored;
+        makeSmallPicture(source, target, smallWidth, &ignored);
+    });
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "orbisto/core/import/sceneimport.h"
 
+#include "orbisto/core/import/background.h"
 #include "orbisto/core/import/filecopy.h"
 #include "orbisto/core/import/itemprep.h"
 #include "orbisto/core/import/smallpictures.h"
@@ -45,11 +46,18 @@ QString missingFace(const QString& sceneFolder)
 bool finishScene(const ImportContext& ctx, const QString& group, const PreparedItem& item, SceneImportResult* result)
 {
     JobHost* host = ctx.host;
+    // The three faces are read at the same time, each on a thread of its own.
+    const QString folder = item.folder;
+    QString errors[3];
+    runInParallel({[&] { makeFaceThumbnails(folder, FaceThumbnails::Up, &errors[0]); },
+                   [&] { makeFaceThumbnails(folder, FaceThumbnails::Down, &errors[1]); },
+                   [&] { makeSceneThumbnails(folder, QLatin1Char('f'), &errors[2]); }});
+    item.waitForSmallPicture();
     QString error;
-    if (!makeFaceThumbnails(item.folder, FaceThumbnails::Both, &error) ||
-        !makeSceneThumbnails(item.folder, QLatin1Char('f'), &error) ||
-        !writeSceneDocument(ctx.appDir, item.folder + QLatin1String(layout::kSceneDocument), sceneValues(item),
-                            &error)) {
+    for (const QString& e : errors)
+        if (error.isEmpty()) error = e;
+    if (!error.isEmpty() || !writeSceneDocument(ctx.appDir, item.folder + QLatin1String(layout::kSceneDocument),
+                                                sceneValues(item), &error)) {
         host->message(error);
         return false;
     }
@@ -69,6 +77,7 @@ bool finishScene(const ImportContext& ctx, const QString& group, const PreparedI
 
 void discard(const PreparedItem& item)
 {
+    item.waitForSmallPicture();
     if (!item.folder.isEmpty()) removeFolderTree(item.folder, nullptr);
 }
 

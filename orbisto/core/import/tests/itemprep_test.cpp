@@ -60,6 +60,7 @@ TEST(ItemPreparation, MakesTheFolderAndItsSmallPicture)
     PreparedItem item;
     QString error;
     ASSERT_TRUE(prepareItem(qs(dir / "pano.jpg"), qs(dir / "object"), kSmallPanoWidth, &item, &error)) << ss(error);
+    item.waitForSmallPicture();
     EXPECT_TRUE(std::regex_match(ss(item.name), std::regex("S\\d{14}")));
     EXPECT_EQ(item.folder, qs(dir / "object/") + item.name + "/");
     EXPECT_EQ(pictureSize(ss(item.folder) + "ide_SmallPano.bmp"), QSize(160, 80));
@@ -69,6 +70,7 @@ TEST(ItemPreparation, MakesTheFolderAndItsSmallPicture)
     write_file(dir / "broken.jpg", "\xFF\xD8\xFF not really");
     PreparedItem second;
     ASSERT_TRUE(prepareItem(qs(dir / "broken.jpg"), qs(dir / "object"), kSmallPanoWidth, &second, &error));
+    second.waitForSmallPicture();
     EXPECT_NE(second.name, item.name);
     EXPECT_TRUE(QDir(second.folder).exists());
     EXPECT_FALSE(file_exists(ss(second.folder) + "ide_SmallPano.bmp"));
