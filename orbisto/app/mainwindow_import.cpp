@@ -4,6 +4,7 @@
 #include "orbisto/app/itemlistview.h"
 #include "orbisto/app/mainwindow.h"
 #include "orbisto/app/projectpage.h"
+#include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/scenepage.h"
 #include "orbisto/core/import/contentimport.h"
 #include "orbisto/core/import/multires.h"
@@ -151,6 +152,7 @@ void TFormMain::importResources(const QStringList& files)
     const std::optional<ResourceCategory> category = TFormSelectCategory::ask(this);
     if (!category) return;
     ::importResources(importContext(), *category, files);
+    projectPage_->resourcePage()->refreshFiles();
 }
 
 void TFormMain::ac_tilemillExecute()

@@ -1,11 +1,13 @@
 // The scene list and the content list on the "场景" page: opening a row, the start-scene
 // commands, deleting, ticking, reordering by drag, the thumbnail face, double clicks, context
 // menus, and the entry points of the preview, cube patch and export dialogs.
+#include "orbisto/app/dialogs/cubepatchdialog.h"
 #include "orbisto/app/itemlistview.h"
 #include "orbisto/app/mainwindow.h"
 #include "orbisto/app/projectpage.h"
 #include "orbisto/app/properties/propertymodel.h"
 #include "orbisto/app/properties/propertytree.h"
+#include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/scenepage.h"
 #include "orbisto/app/thumbchooser.h"
 #include "orbisto/core/import/smallpictures.h"
@@ -21,6 +23,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QTreeWidget>
 
 namespace {
 
@@ -47,7 +50,7 @@ void TFormMain::connectScenePage()
     ItemListView* contents = scenePage_->contentList();
     setDropTarget(DropTarget::SceneList, scenes);
     setDropTarget(DropTarget::ContentList, contents);
-    setDropTarget(DropTarget::ResourceTree, projectPage_->resourceTree());
+    setDropTarget(DropTarget::ResourceTree, projectPage_->resourcePage()->resourceTree());
     setDropTarget(DropTarget::PlaneMap, pcMain_->widget(2));
     setDropTarget(DropTarget::SkinTree, pcMain_->widget(3));
 
@@ -97,6 +100,13 @@ void TFormMain::connectScenePage()
                                       {"ac_Plugin_Add_Containe", "添加插件容器"},
                                       {"ac_SceneDelete", "删除"},
                                       {"ac_SceneExport", "导出到..."}});
+
+    // The dialogs behind "补天"/"修地" and "导出到...": the cube patch of the focused scene's top or
+    // bottom face, and the export of the focused item into a folder the user chooses.
+    setCubePatchDialog([this](const FocusedItem& item, bool top) {
+        return TFrmModifyUpDown::Execute(this, item.folder, top ? udtUp : udtDown, prompts_);
+    });
+    setExportDialog([this](const FocusedItem& item) { exportItem(PanoItem{item.kind, item.group, item.name}); });
 }
 
 void TFormMain::updateSceneCommandStates()

@@ -2,7 +2,9 @@
 // ticking, the thumbnail face chooser, the start-scene commands and deleting, and drops on the
 // other pages.
 #include "orbisto/app/categorydialog.h"
+#include "orbisto/app/dialogs/cubepatchdialog.h"
 #include "orbisto/app/itemlistview.h"
+#include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/tests/guifixture.h"
 #include "orbisto/app/thumbchooser.h"
 #include "orbisto/core/project/indexfiles.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -23,6 +26,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUrl>
 
 namespace {
@@ -250,29 +254,46 @@ TEST_F(ScenesTest, TheThumbnailFaceChooserRewritesTheThumbnails)
     EXPECT_FALSE(chooser->isVisible());
 }
 
-TEST_F(ScenesTest, LaterDialogsHaveOneEntryPointEach)
+TEST_F(ScenesTest, DoubleClicksAndCommandsOpenTheCubePatchExportAndPreview)
 {
     const QString group = openGroup();
     addScenes(group, {"S1"});
     TFormMain& w = window();
-    for (const char* c : {"ac_ScenePreview", "ac_SceneModifyCubeUp", "ac_SceneModifyCubeDown", "ac_SceneExport"})
-        EXPECT_FALSE(w.command(c)->isEnabled()) << c;
-    QStringList opened;
-    w.setPreviewDialog([&](const FocusedItem& i) { opened.append("preview " + i.name); });
-    w.setCubePatchDialog([&](const FocusedItem& i, bool top) {
-        opened.append((top ? "top " : "bottom ") + i.folder.mid(project.size()));
-        return false;
-    });
     SceneListView* list = sceneList();
     list->setCurrentIndex(scenes()->index(0, 0));
-    for (int column : {SceneListModel::ColSmall, SceneListModel::ColUp, SceneListModel::ColDown}) {
-        // A double click is a press, a release and the double click on the same cell.
+    // The preview has no dialog yet: its command stays disabled until one is set.
+    EXPECT_FALSE(w.command("ac_ScenePreview")->isEnabled());
+    for (const char* c : {"ac_SceneModifyCubeUp", "ac_SceneModifyCubeDown", "ac_SceneExport"})
+        EXPECT_TRUE(w.command(c)->isEnabled()) << c;
+
+    // A double click is a press, a release and the double click on the same cell.
+    const auto doubleClick = [&](int column) {
         const QPoint at = list->visualRect(scenes()->index(0, column)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    };
+    QStringList faces;
+    for (int column : {SceneListModel::ColUp, SceneListModel::ColDown}) {
+        whenModal<TFrmModifyUpDown>([&](TFrmModifyUpDown* d) {
+            faces.append(QFileInfo(d->FN()).fileName());
+            d->reject();
+        });
+        doubleClick(column);
     }
-    EXPECT_EQ(opened, QStringList({"preview S1", "top scene/" + group + "/S1", "bottom scene/" + group + "/S1"}));
-    EXPECT_FALSE(w.command("ac_SceneExport")->isEnabled());
+    EXPECT_EQ(faces, QStringList({"cube_u.jpg", "cube_d.jpg"}));
+
+    write_file(ss(project) + "scene/" + ss(group) + "/S1/scene.xml",
+               "<spheon><view/><image><cube url=\"cube/cube_%s.jpg\"/></image></spheon>");
+    answers = {qs(dir / "out")};
+    w.command("ac_SceneExport")->trigger();
+    EXPECT_TRUE(reported.isEmpty()) << ss(reported.join(QLatin1Char('\n')));
+    EXPECT_TRUE(file_exists(dir / "out/S1/cube/cube_u.jpg"));
+
+    QStringList opened;
+    w.setPreviewDialog([&](const FocusedItem& i) { opened.append(i.group + "/" + i.name); });
+    EXPECT_TRUE(w.command("ac_ScenePreview")->isEnabled());
+    doubleClick(SceneListModel::ColSmall);
+    EXPECT_EQ(opened, QStringList({group + "/S1"}));
 }
 
 TEST_F(ScenesTest, DropsOnTheOtherPages)
@@ -287,7 +308,7 @@ TEST_F(ScenesTest, DropsOnTheOtherPages)
     // The shared resource tree asks for the category.
     pages->setCurrentIndex(0);
     w.findChild<QTabWidget*>(QStringLiteral("pcTourProperty"))->setCurrentIndex(1);
-    QWidget* resources = w.findChild<QWidget*>(QStringLiteral("vstResourceEditor"));
+    QWidget* resources = w.findChild<QWidget*>(QStringLiteral("vstPublicResourceViewer"));
     whenModal<TFormSelectCategory>([](TFormSelectCategory* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("请选择分类"));
         const QList<QRadioButton*> choices = d->findChildren<QRadioButton*>();
@@ -298,6 +319,10 @@ TEST_F(ScenesTest, DropsOnTheOtherPages)
     w.dropFiles({qs(dir / "in/song.mp3"), qs(dir / "in/plan.jpg")}, resources->mapTo(&w, resources->rect().center()));
     EXPECT_EQ(read_file(ss(project) + "files/sound/song.mp3"), "mp3");
     EXPECT_FALSE(file_exists(ss(project) + "files/sound/plan.jpg"));
+    // The tree shows the new file at once.
+    QTreeWidgetItem* song = w.findChild<TResourcePage*>()->entryNode(rtSound, 0);
+    ASSERT_TRUE(song);
+    EXPECT_TRUE(song->text(0).contains(QStringLiteral("song"))) << ss(song->text(0));
 
     pages->setCurrentIndex(2);  // "平面图"
     QWidget* planeMap = pages->currentWidget();
