@@ -4,7 +4,7 @@ function(add_unit_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "APP_DIR=${APP_DIR};TEST_DATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    PROPERTIES ENVIRONMENT "APP_DIR=${APP_DIR}")
 endfunction()
 
 # install_app_program(TARGET SUBDIR): build the program straight into the application folder.

@@ -1,6 +1,7 @@
 #include "engine/cubeshift/cubeshift.h"
 #include "engine/cutter/tilename.h"
 #include "engine/imagefile/imagesize.h"
+#include "tilemill/levelcutter.h"
 #include "tilemill/levels.h"
 #include "tilemill/paths.h"
 #include "tilemill/run.h"
@@ -36,7 +37,7 @@ bool is_filtered_byte(unsigned char c)
     return c <= 32 || c >= 127 || std::strchr("\"$%&'*,./:;<=>?[\\]`", c) != nullptr;
 }
 
-// Step 2-4: the full base name and base name of the panorama.
+// The full base name and base name of the panorama.
 void derive_names(TilerRun& run, const PanoramaInput& pano, PanoramaJob& job)
 {
     const TilingSettings& s = run.settings;
@@ -92,7 +93,7 @@ double derived_vfov(const PanoramaInput& p)
     return v;
 }
 
-// Step 5: fields of view; returns true when the panorama is to be converted to a cube.
+// Fields of view; returns true when the panorama is to be converted to a cube.
 bool settle_fields_of_view(const TilingSettings& s, PanoramaInput& p)
 {
     if (p.type == pano_cube) {
@@ -124,7 +125,7 @@ std::string tile_path_for_side(const TilerRun& run, const PanoramaJob& job, char
 
 enum class ConvertOutcome { converted, unconverted, skip };
 
-// Step 6: conversion to cube faces through the conversion tool, in this process.
+// Conversion to cube faces through the conversion tool, in this process.
 ConvertOutcome convert_to_cube(TilerRun& run, PanoramaInput& pano, PanoramaJob& job)
 {
     TilingSettings& s = run.settings;
@@ -234,7 +235,7 @@ ConvertOutcome convert_to_cube(TilerRun& run, PanoramaInput& pano, PanoramaJob& 
     return ConvertOutcome::converted;
 }
 
-// Step 7: the expanded output paths, and the one-panorama multires override.
+// The expanded output paths, and the one-panorama multires override.
 void expand_paths(TilerRun& run, const PanoramaInput& pano, PanoramaJob& job)
 {
     TilingSettings& s = run.settings;
@@ -275,7 +276,7 @@ const char* type_word(int type)
     }
 }
 
-// Step 8: what is about to be done.
+// What is about to be done.
 void report(const TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job, bool header_printed)
 {
     const TilingSettings& s = run.settings;

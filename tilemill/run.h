@@ -53,9 +53,5 @@ int tilemill_main(int argc, char** argv);
 // (an image could not be read or written; the message is printed).
 bool process_panorama(TilerRun& run, int index);
 
-// The level plan and its report, the images and the documents of one panorama.
-// Returns false when the run must end at once (the message is printed).
-bool make_panorama_outputs(TilerRun& run, PanoramaInput& pano, PanoramaJob& job);
-
 // The wait of the waitkey setting.
 void wait_for_key(const TilingSettings& s);

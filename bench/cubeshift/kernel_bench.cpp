@@ -6,6 +6,7 @@
 #include "engine/cubeshift/render.h"
 #include "engine/cubeshift/sampler.h"
 #include "engine/pagestore/tiledimage.h"
+#include "engine/vector.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,27 +20,26 @@ int main(int argc, char** argv)
     const int w = argc > 1 ? std::atoi(argv[1]) : 16384, h = w / 2;
     bool bilinear = argc > 2 && std::strcmp(argv[2], "bilinear") == 0;
     bool cached = argc > 2 && std::strcmp(argv[2], "cached") == 0;  // positions kept in one small area
-    bool by_rows = argc > 2 && std::strcmp(argv[2], "rows") == 0;    // every row on its own
-    if (argc > 2 && std::strcmp(argv[2], "pairs") == 0) column_sampling_allow_fives(false);  // AVX2 columns
+    bool by_rows = argc > 2 && std::strcmp(argv[2], "rows") == 0;   // every row on its own
+    if (argc > 2 && std::strcmp(argv[2], "pairs") == 0) vector_disable_targets(vector_avx512_vbmi);  // AVX2 columns
     TiledImage* img = tiled_image_create(w, h, pixel_rgba8, 1024);
     uint32_t seed = 42;
     for (int i = 0; i < img->tiles_across * img->tiles_down; ++i) {
         ImageTile& t = img->tiles[i];
         auto* p = static_cast<uint8_t*>(pagestore_getmem(t.handle));
-        for (size_t k = 0; k < size_t(t.width) * t.height * 4; ++k) p[k] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+        for (size_t k = 0; k < size_t(t.width) * t.height * 4; ++k)
+            p[k] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
         pagestore_release(t.handle);
     }
-    PinnedImage pin;
-    if (!pin_image(img, pin)) return 1;
-    SampleSource source;
-    source.pinned = &pin;
     RenderContext ctx;
     ctx.image = img;
-    ctx.source = &source;
     ctx.geometry = source_geometry(w, h);
     ctx.bilinear = &bilinear;
-    tile_cursor_voffset = ctx.geometry.voffset;
-    tile_cursor_clamp = ctx.geometry.clamp;
+    PinnedImage pin;
+    if (!pin_image(img, pin, ctx.geometry.voffset, ctx.geometry.clamp)) return 1;
+    SampleSource source;
+    source.pinned = &pin;
+    ctx.source = &source;
     const int size = default_cube_size(w);
     // Runs of rows as the renderer takes them: positions first, then the samples of the whole run.
     constexpr int run = 16;

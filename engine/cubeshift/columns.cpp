@@ -1,25 +1,18 @@
 #include "engine/cubeshift/columns_kernels.h"
+#include "engine/vector.h"
 
 namespace {
 
-bool fives_allowed = true;
-
 bool use_fives()
 {
-    static const bool vbmi = avx512_available() && __builtin_cpu_supports("avx512vbmi");
-    return vbmi && fives_allowed;
+    return vector_enabled(vector_avx512 | vector_avx512_vbmi);
 }
 
 }  // namespace
 
-void column_sampling_allow_fives(bool allowed)
-{
-    fives_allowed = allowed;
-}
-
 bool column_sampling_available(const TiledImage* image)
 {
-    return image->bytes_per_pixel == 4 && (use_fives() || avx2_available());
+    return image->bytes_per_pixel == 4 && (use_fives() || vector_enabled(vector_avx2));
 }
 
 void sample_rows_by_columns(const SampleSource& source, int rows, const int32_t* const* xf, const int32_t* const* yf,

@@ -9,13 +9,10 @@
 
 #include <cstdint>
 
-// Whether this processor can sample the image this way (8-bit pixels; AVX512-VBMI or AVX2).
+// Whether the image can be sampled this way (8-bit pixels; AVX512-VBMI or AVX2 switched on).
 bool column_sampling_available(const TiledImage* image);
 // Bicubic samples of rows of n positions each (row r: xf[r], yf[r] into out[r]), as sample_row gives
 // them; best neighbours in increasing order, up to max_column_rows at a time.
 constexpr int max_column_rows = 32;
 void sample_rows_by_columns(const SampleSource& source, int rows, const int32_t* const* xf, const int32_t* const* yf,
                             int n, uint8_t* const* out);
-// Tests only: whether five pixels a register (AVX512-VBMI) may be used where the processor can, else
-// two (AVX2).
-void column_sampling_allow_fives(bool allowed);

@@ -150,15 +150,14 @@ int convert(const CubeshiftOptions& o, std::chrono::steady_clock::time_point sta
     run.render.geometry = source_geometry(image->width, image->height);
     run.render.cylinder = o.cylinder;
     run.render.bilinear = &run.bilinear;
-    tile_cursor_voffset = run.render.geometry.voffset;
-    tile_cursor_clamp = run.render.geometry.clamp;
     // One thread reads through the cursor; two share the panorama with every tile locked, which only
     // pays (and only fits) when the panorama is already in memory.
+    const SourceGeometry& g = run.render.geometry;
     SampleSource source;
-    source.cursor = tile_cursor_create(image);
+    source.cursor = tile_cursor_create(image, g.voffset, g.clamp);
     PinnedImage pin;
     std::unique_ptr<RenderPool> pool;
-    if (cubeshift_threads() > 1 && pin_image(image, pin)) {
+    if (cubeshift_threads() > 1 && pin_image(image, pin, g.voffset, g.clamp)) {
         source.pinned = &pin;
         pool = std::make_unique<RenderPool>();
     }

@@ -5,6 +5,8 @@
 // plain way, so the results are those of ray_position, bit for bit.
 #include "engine/cubeshift/positions.h"
 
+#include "engine/vector.h"
+
 // GCC 12 warns about the deliberately undefined upper lanes inside its own AVX-512 intrinsics.
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -17,7 +19,6 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr int block = 16;  // pixels whose positions are interpolated between two exact rays
 
-bool simd_allowed = true;
 bool perturbed = false;  // tests: series results moved to the edge of their error bound
 
 void plain_positions(const RayCamera& cam, bool cylinder, int r, int c0, int c1, double sx, double sy, int32_t* xf,
@@ -205,8 +206,7 @@ __attribute__((target("avx2"))) void interpolate_block_avx2(double s0, double s1
 
 void interpolate_block(double s0, double s1, double t0, double t1, double sx, double sy, int32_t* xf, int32_t* yf)
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    if (vector_enabled(vector_avx2))
         interpolate_block_avx2(s0, s1, t0, t1, sx, sy, xf, yf);
     else
         interpolate_block_plain(s0, s1, t0, t1, sx, sy, xf, yf);
@@ -297,15 +297,7 @@ AVX512 void vector_blocks(const RayCamera& cam, bool cylinder, int r, int c0, in
     }
 }
 
-const bool has_avx512 =
-    __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-
 }  // namespace
-
-void exact_positions_allow_simd(bool allowed)
-{
-    simd_allowed = allowed;
-}
 
 void exact_positions_perturb(bool on)
 {
@@ -316,7 +308,7 @@ void interpolated_row_blocks(const RayCamera& cam, bool cylinder, int r, int c0,
                              int32_t* xf, int32_t* yf)
 {
     if (count <= 0) return;
-    if (has_avx512 && simd_allowed)
+    if (vector_enabled(vector_avx512))
         vector_blocks(cam, cylinder, r, c0, count, sx, sy, xf, yf);
     else
         plain_blocks(cam, cylinder, r, c0, count, sx, sy, xf, yf);
@@ -325,7 +317,7 @@ void interpolated_row_blocks(const RayCamera& cam, bool cylinder, int r, int c0,
 void exact_row_positions(const RayCamera& cam, bool cylinder, int r, int c0, int c1, double sx, double sy, int32_t* xf,
                          int32_t* yf)
 {
-    if (has_avx512 && simd_allowed)
+    if (vector_enabled(vector_avx512))
         vector_positions(cam, cylinder, r, c0, c1, sx, sy, xf, yf);
     else
         plain_positions(cam, cylinder, r, c0, c1, sx, sy, xf, yf);

@@ -16,7 +16,6 @@ void exact_row_positions(const RayCamera& cam, bool cylinder, int r, int c0, int
 void interpolated_row_blocks(const RayCamera& cam, bool cylinder, int r, int c0, int count, double sx, double sy,
                              int32_t* xf, int32_t* yf);
 
-// Tests only: whether the vector paths may be used where the processor has them, and whether their
-// series results are moved by as much as the error bound allows (the checks must still hold).
-void exact_positions_allow_simd(bool allowed);
+// Tests only: whether the vector paths' series results are moved by as much as the error bound
+// allows (the checks must still hold).
 void exact_positions_perturb(bool on);

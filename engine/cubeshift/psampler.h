@@ -22,13 +22,13 @@ struct CursorReader {
     bool find(int x, int y, TileView& v)
     {
         const TiledImage* img = cursor->image;
-        int iy = y - tile_cursor_voffset;
+        int iy = y - cursor->voffset;
         if (x < 0 || x >= img->width || iy < 0 || iy >= img->height) return false;
         tile_cursor_fetch(cursor, x, y);
         const TileCursorSlot& s = cursor->slots[cursor->current];
         v.data = s.data;
         v.x0 = s.x0;
-        v.y0 = s.y0 + tile_cursor_voffset;
+        v.y0 = s.y0 + cursor->voffset;
         v.width = s.width;
         v.height = s.height;
         v.stride = size_t(s.width) * size_t(cursor->bytes_per_pixel);
@@ -45,14 +45,14 @@ struct PinnedReader {
     bool find(int x, int y, TileView& v)
     {
         const TiledImage* img = pin->image;
-        int iy = y - tile_cursor_voffset;
+        int iy = y - pin->voffset;
         if (x < 0 || x >= img->width || iy < 0 || iy >= img->height) return false;
         const int ts = img->tile_size, cx = x / ts, cy = iy / ts;
         const size_t index = size_t(cy) * size_t(img->tiles_across) + size_t(cx);
         const ImageTile& t = img->tiles[index];
         v.data = pin->tiles[index];
         v.x0 = cx * ts;
-        v.y0 = cy * ts + tile_cursor_voffset;
+        v.y0 = cy * ts + pin->voffset;
         v.width = t.width;
         v.height = t.height;
         v.stride = size_t(t.width) * size_t(img->bytes_per_pixel);
@@ -68,15 +68,14 @@ struct PinnedReader {
         else if (x >= w)
             x -= w;
         if (x < 0 || x >= w) x = ((x % w) + w) % w;
-        y -= tile_cursor_voffset;
+        y -= pin->voffset;
         if (y < 0 || y >= h) {
-            if (!tile_cursor_clamp) return zero;
+            if (!pin->clamp) return zero;
             y = y < 0 ? 0 : h - 1;
         }
         TileView v;
-        find(x, y + tile_cursor_voffset, v);
-        return v.data + size_t(y - (v.y0 - tile_cursor_voffset)) * v.stride +
-               size_t(x - v.x0) * size_t(img->bytes_per_pixel);
+        find(x, y + pin->voffset, v);
+        return v.data + size_t(y - (v.y0 - pin->voffset)) * v.stride + size_t(x - v.x0) * size_t(img->bytes_per_pixel);
     }
 };
 
@@ -108,14 +107,11 @@ __attribute__((always_inline)) inline void gather(Reader& rd, TileView& v, int x
     if (!Reader::views_survive_fetches) v.width = 0;
 }
 
-// The bicubic kernel for 8-bit images with AVX2 (two pixels a step); false when the processor lacks it.
-bool avx2_available();
+// The bicubic kernel for 8-bit images, each with the instruction set its name gives (vector.h says
+// whether it may run): AVX2 two pixels a step, AVX-512 four pixels a register, AVX512-VBMI five.
 void bicubic8_avx2(CursorReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out);
 void bicubic8_avx2(PinnedReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out);
-
-// The same with AVX-512 (four pixels a register, five with AVX512-VBMI); false when the processor lacks it.
-bool avx512_available();
-// Tests only: whether the AVX-512 kernel may take five pixels a register where the processor can.
-void sampler_allow_vbmi(bool allowed);
 void bicubic8_avx512(CursorReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out);
 void bicubic8_avx512(PinnedReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out);
+void bicubic8_vbmi(CursorReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out);
+void bicubic8_vbmi(PinnedReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out);

@@ -1,6 +1,7 @@
 #include "engine/cubeshift/sampler.h"
 
 #include "engine/cubeshift/psampler.h"
+#include "engine/vector.h"
 
 namespace {
 
@@ -111,9 +112,11 @@ void sample_with(Reader rd, int bpp, bool bilinear, const int32_t* xf, const int
     if (bpp == 4) {
         if (bilinear)
             bilinear_span<4>(rd, xf, yf, n, out);
-        else if (avx512_available())
+        else if (vector_enabled(vector_avx512 | vector_avx512_vbmi))
+            bicubic8_vbmi(rd, xf, yf, n, static_cast<uint8_t*>(out));
+        else if (vector_enabled(vector_avx512))
             bicubic8_avx512(rd, xf, yf, n, static_cast<uint8_t*>(out));
-        else if (avx2_available())
+        else if (vector_enabled(vector_avx2))
             bicubic8_avx2(rd, xf, yf, n, static_cast<uint8_t*>(out));
         else
             bicubic_span<4>(rd, xf, yf, n, out);
@@ -127,7 +130,7 @@ void sample_with(Reader rd, int bpp, bool bilinear, const int32_t* xf, const int
 
 }  // namespace
 
-bool pin_image(TiledImage* image, PinnedImage& pin)
+bool pin_image(TiledImage* image, PinnedImage& pin, int voffset, bool clamp)
 {
     unpin_image(pin);
     const size_t count = size_t(image->tiles_across) * size_t(image->tiles_down);
@@ -139,6 +142,8 @@ bool pin_image(TiledImage* image, PinnedImage& pin)
     }
     if (missing > pagestore_available()) return false;
     pin.image = image;
+    pin.voffset = voffset;
+    pin.clamp = clamp;
     pin.tiles.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         void* data = pagestore_getmem(image->tiles[i].handle);

@@ -21,11 +21,13 @@ inline int32_t catmull_rom_fixed(int32_t p0, int32_t p1, int32_t p2, int32_t p3,
 struct PinnedImage {
     TiledImage* image = nullptr;
     std::vector<const uint8_t*> tiles;  // row-major like image->tiles
+    int voffset = 0;                    // read as a TileCursor with these settings reads
+    bool clamp = false;
 };
 
 // Locks every tile when the part of the image not already in memory fits in the store's budget, and
 // no tile is locked by anyone else. False (nothing locked) otherwise.
-bool pin_image(TiledImage* image, PinnedImage& pin);
+bool pin_image(TiledImage* image, PinnedImage& pin, int voffset = 0, bool clamp = false);
 // Releases the tiles. Safe to call twice.
 void unpin_image(PinnedImage& pin);
 
@@ -39,5 +41,5 @@ struct SampleSource {
 // words R, G, B for 16-bit ones (type 7). xf and yf are W * 256 * s - 128 and He * 256 * t - 128 (pixel
 // centres at half-integers, truncated): the whole pixel is the value shifted right by 8, the fraction
 // its low 8 bits. x wraps once around the width; rows outside the panorama are clamped or black as the
-// cursor's shared settings (tile_cursor_voffset, tile_cursor_clamp) say.
+// source's cursor or pin says (voffset, clamp).
 void sample_row(const SampleSource& source, bool bilinear, const int32_t* xf, const int32_t* yf, int n, void* out);

@@ -23,8 +23,8 @@ AVX2_INLINE PixelRows fetch(Reader& rd, TileView& view, int32_t xf, int32_t yf, 
 }
 
 // The horizontal passes of the four rows and the vertical pass of two pixels.
-AVX2_INLINE __m256i bicubic_pair(const PixelRows& a, const PixelRows& b, int32_t xa, int32_t ya, int32_t xb,
-                                 int32_t yb, const __m256i* masks)
+AVX2_INLINE __m256i bicubic_pair(const PixelRows& a, const PixelRows& b, int32_t xa, int32_t ya, int32_t xb, int32_t yb,
+                                 const __m256i* masks)
 {
     const int32_t fa = xa & 255, fb = xb & 255, ga = ya & 255, gb = yb & 255;
     const __m256i fx = _mm256_setr_epi32(fa, fa, fa, fa, fb, fb, fb, fb);
@@ -67,12 +67,6 @@ __attribute__((target("avx2"))) void bicubic8_quads(Reader& rd, const int32_t* x
 }
 
 }  // namespace
-
-bool avx2_available()
-{
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
 
 void bicubic8_avx2(CursorReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out)
 {

@@ -158,44 +158,24 @@ VBMI_TARGET void bicubic8_fives_located(Reader& rd, const int32_t* xf, const int
     }
 }
 
-bool vbmi_allowed = true;
-
-}  // namespace
-
-void sampler_allow_vbmi(bool allowed)
-{
-    vbmi_allowed = allowed;
-}
-
-bool avx512_available()
-{
-    static const bool available =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
-    return available;
-}
-
-namespace {
-
-bool use_fives()
-{
-    static const bool vbmi = __builtin_cpu_supports("avx512vbmi");
-    return vbmi && vbmi_allowed;
-}
-
 }  // namespace
 
 void bicubic8_avx512(CursorReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out)
 {
-    if (use_fives())
-        bicubic8_fives(rd, xf, yf, n, out);
-    else
-        bicubic8_fours(rd, xf, yf, n, out);
+    bicubic8_fours(rd, xf, yf, n, out);
 }
 
 void bicubic8_avx512(PinnedReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out)
 {
-    if (use_fives())
-        bicubic8_fives_located(rd, xf, yf, n, out);
-    else
-        bicubic8_fours(rd, xf, yf, n, out);
+    bicubic8_fours(rd, xf, yf, n, out);
+}
+
+void bicubic8_vbmi(CursorReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out)
+{
+    bicubic8_fives(rd, xf, yf, n, out);
+}
+
+void bicubic8_vbmi(PinnedReader& rd, const int32_t* xf, const int32_t* yf, int n, uint8_t* out)
+{
+    bicubic8_fives_located(rd, xf, yf, n, out);
 }

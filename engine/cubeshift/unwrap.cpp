@@ -82,7 +82,7 @@ bool load_faces(const std::string faces[6], Faces& f, std::string& error)
                     "x" + std::to_string(first.height);
             return false;
         }
-        f.cursor[i] = tile_cursor_create(f.image[i]);
+        f.cursor[i] = tile_cursor_create(f.image[i], 0, true);  // face edges repeat their last row
     }
     return true;
 }
@@ -108,8 +108,6 @@ bool unwrap_cube(const std::string faces[6], const std::string& output, std::str
         error = "cannot create " + output;
         return false;
     }
-    tile_cursor_voffset = 0;
-    tile_cursor_clamp = true;
     // Longitude varies along a row and latitude down the columns: their sines and cosines once each.
     std::vector<double> sin_lon(static_cast<size_t>(width)), cos_lon(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x) {

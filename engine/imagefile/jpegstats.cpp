@@ -1,5 +1,7 @@
 #include "engine/imagefile/jpegstats.h"
 
+#include "engine/vector.h"
+
 extern "C" {
 #include <jerror.h>
 #include <jpegint.h>
@@ -22,6 +24,7 @@ constexpr int max_coef_bits = 10;
 struct StatsEncoder {
     jpeg_entropy_encoder pub;
     jpeg_entropy_encoder* library = nullptr;
+    bool avx512 = false;  // the zig-zag order by one permutation; chosen when the encoder starts
     int last_dc[MAX_COMPS_IN_SCAN] = {};
     long dc_counts[NUM_HUFF_TBLS][257] = {};
     long ac_counts[NUM_HUFF_TBLS][257] = {};
@@ -55,22 +58,21 @@ __attribute__((target("avx512bw"))) uint64_t zigzag_avx512(const JCOEF* block, i
     return uint64_t(_mm512_test_epi16_mask(first, first)) | uint64_t(_mm512_test_epi16_mask(second, second)) << 32;
 }
 
-const bool cpu_has_avx512 = [] {
+const bool zigzag_index_ready = [] {
     for (int k = 0; k < DCTSIZE2; ++k) zigzag_index[k] = int16_t(jpeg_natural_order[k]);
-    return __builtin_cpu_supports("avx512bw") != 0;
+    return true;
 }();
-bool has_avx512 = cpu_has_avx512;
 
 // The symbols libjpeg would count for one block: the DC difference's size, then per non-zero AC
 // coefficient its run of zeros before it (runs of 16 as ZRL) and size, and EOB after the last one.
-void count_block(j_compress_ptr cinfo, const JCOEF* block, int last_dc, long* dc, long* ac)
+void count_block(j_compress_ptr cinfo, bool avx512, const JCOEF* block, int last_dc, long* dc, long* ac)
 {
     int diff = block[0] - last_dc;
     int nbits = bit_count(unsigned(diff < 0 ? -diff : diff));
     if (nbits > max_coef_bits + 1) ERREXIT(cinfo, JERR_BAD_DCT_COEF);
     dc[nbits]++;
     alignas(64) int16_t zz[DCTSIZE2];
-    uint64_t mask = (has_avx512 ? zigzag_avx512(block, zz) : zigzag_plain(block, zz)) & ~uint64_t(1);
+    uint64_t mask = (avx512 ? zigzag_avx512(block, zz) : zigzag_plain(block, zz)) & ~uint64_t(1);
     int previous = 0;
     while (mask) {
         int k = __builtin_ctzll(mask);
@@ -96,7 +98,8 @@ boolean encode_mcu_stats(j_compress_ptr cinfo, JBLOCKROW* mcu)
         int ci = cinfo->MCU_membership[b];
         const jpeg_component_info* comp = cinfo->cur_comp_info[ci];
         const JCOEF* block = mcu[b][0];
-        count_block(cinfo, block, s->last_dc[ci], s->dc_counts[comp->dc_tbl_no], s->ac_counts[comp->ac_tbl_no]);
+        count_block(cinfo, s->avx512, block, s->last_dc[ci], s->dc_counts[comp->dc_tbl_no],
+                    s->ac_counts[comp->ac_tbl_no]);
         s->last_dc[ci] = block[0];
     }
     return TRUE;
@@ -134,11 +137,6 @@ void start_pass_stats(j_compress_ptr cinfo, boolean gather)
 
 }  // namespace
 
-void jpeg_fast_statistics_simd(bool allowed)
-{
-    has_avx512 = allowed && cpu_has_avx512;
-}
-
 bool jpeg_use_fast_statistics(j_compress_ptr cinfo)
 {
     // The statistics pass was started inside jpeg_start_compress; its counting is taken over here.
@@ -148,6 +146,7 @@ bool jpeg_use_fast_statistics(j_compress_ptr cinfo)
     void* memory = (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, sizeof(StatsEncoder));
     StatsEncoder* s = new (memory) StatsEncoder;
     s->library = cinfo->entropy;
+    s->avx512 = zigzag_index_ready && vector_enabled(vector_avx512);
     s->pub.start_pass = start_pass_stats;
     s->pub.encode_mcu = encode_mcu_stats;
     s->pub.finish_pass = finish_pass_stats;

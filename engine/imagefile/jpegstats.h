@@ -12,6 +12,3 @@
 // one sequential scan with optimised Huffman tables and no restart markers; otherwise the library
 // counts as it always does.
 bool jpeg_use_fast_statistics(j_compress_ptr cinfo);
-
-// Tests only: whether the vector instructions may be used where the processor has them.
-void jpeg_fast_statistics_simd(bool allowed);

@@ -1,6 +1,8 @@
 // Private to engine/imagefile: row converters from file layouts to TiledImage pixel types.
 #pragma once
 
+#include "engine/vector.h"
+
 #include <immintrin.h>
 
 #include <algorithm>
@@ -43,8 +45,7 @@ __attribute__((target("ssse3"))) void convert_rgb8_to_bgra_ssse3(const uint8_t* 
 template <uint8_t Alpha>
 void convert_rgb8_to_bgra(const uint8_t* in, uint8_t* out, size_t n)
 {
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3) return convert_rgb8_to_bgra_ssse3<Alpha>(in, out, n);
+    if (vector_enabled(vector_ssse3)) return convert_rgb8_to_bgra_ssse3<Alpha>(in, out, n);
     for (size_t i = 0; i < n; ++i, in += 3, out += 4) {
         out[0] = in[2];
         out[1] = in[1];

@@ -1,20 +1,19 @@
 #include "engine/pagestore/tilecursor.h"
 
-int tile_cursor_voffset = 0;
-bool tile_cursor_clamp = false;
-
 namespace {
 
 const uint8_t zero_pixel[16] = {};
 
 }  // namespace
 
-TileCursor* tile_cursor_create(TiledImage* image)
+TileCursor* tile_cursor_create(TiledImage* image, int voffset, bool clamp)
 {
     if (!image) return nullptr;
     TileCursor* c = new TileCursor;
     c->image = image;
     c->bytes_per_pixel = image->bytes_per_pixel;
+    c->voffset = voffset;
+    c->clamp = clamp;
     return c;
 }
 
@@ -35,9 +34,9 @@ const uint8_t* tile_cursor_fetch_slow(TileCursor* c, int x, int y, int* run)
     else if (x >= w)
         x -= w;
     if (x < 0 || x >= w) x = ((x % w) + w) % w;  // further than one turn: wrap fully
-    y -= tile_cursor_voffset;
+    y -= c->voffset;
     if (y < 0 || y >= h) {
-        if (!tile_cursor_clamp) {
+        if (!c->clamp) {
             *run = 1;
             return zero_pixel;
         }

@@ -19,15 +19,14 @@ struct TileCursor {
     TileCursorSlot slots[4];
     int current = 0;
     int bytes_per_pixel = 0;
+    // Where the image lies in the space the cursor is asked about (a partial panorama in its full
+    // sphere): row y is fetched at y - voffset; rows outside the image repeat its nearest edge row
+    // when clamp is set, else they read as a zeroed pixel.
+    int voffset = 0;
+    bool clamp = false;
 };
 
-// Shared by all cursors (set by the converter for partial panoramas): rows are fetched at
-// y - tile_cursor_voffset; outside the image they are clamped when tile_cursor_clamp is set,
-// else the fetch yields a zeroed pixel.
-extern int tile_cursor_voffset;
-extern bool tile_cursor_clamp;
-
-TileCursor* tile_cursor_create(TiledImage* image);
+TileCursor* tile_cursor_create(TiledImage* image, int voffset = 0, bool clamp = false);
 // Releases the cursor's locked tiles and frees it. Null is ignored.
 void tile_cursor_free(TileCursor* cursor);
 
@@ -40,7 +39,7 @@ const uint8_t* tile_cursor_fetch_slow(TileCursor* c, int x, int y, int* run);
 inline const uint8_t* tile_cursor_fetch_run(TileCursor* c, int x, int y, int* run)
 {
     const TileCursorSlot& s = c->slots[c->current];
-    int ix = x - s.x0, iy = y - tile_cursor_voffset - s.y0;
+    int ix = x - s.x0, iy = y - c->voffset - s.y0;
     if (unsigned(ix) < unsigned(s.width) && unsigned(iy) < unsigned(s.height)) {
         *run = s.width - ix;
         return s.data + (size_t(iy) * size_t(s.width) + size_t(ix)) * size_t(c->bytes_per_pixel);

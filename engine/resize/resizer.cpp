@@ -1,10 +1,9 @@
 #include "engine/resize/resizer.h"
 
-#include "engine/resize/bytepixel.h"
 #include "engine/resize/filters.h"
-#include "engine/resize/horizontal_avx512.h"
+#include "engine/resize/kernels.h"
+#include "engine/vector.h"
 
-#include <immintrin.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -173,61 +172,11 @@ void vertical_taps_plain(const T* const* rows, const int32_t* weights, int taps,
     }
 }
 
-// Eight samples of a row widened to 32 bits.
-template <typename T>
-__attribute__((target("avx2"))) inline __m256i load8(const T* p)
-{
-    if constexpr (sizeof(T) == 1)
-        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-    else
-        return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
-
-// Shifts, clamps and narrows 16 sums into 16 samples.
-template <typename T>
-__attribute__((target("avx2"))) inline void store16(__m256i a, __m256i b, int shift, T* dst)
-{
-    __m128i count = _mm_cvtsi32_si128(shift);
-    a = _mm256_sra_epi32(a, count);
-    b = _mm256_sra_epi32(b, count);
-    if constexpr (sizeof(T) == 1) {
-        __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);  // signed saturation
-        __m128i lo = _mm256_castsi256_si128(words), hi = _mm256_extracti128_si256(words, 1);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(lo, hi));  // 0..255
-    } else {
-        __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);  // 0..65535
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), words);
-    }
-}
-
-// Sums the weighted rows sixteen samples at a time in registers: every ring row is read once.
-template <typename T>
-__attribute__((target("avx2"))) void vertical_taps_avx2(const T* const* rows, const int32_t* weights, int taps,
-                                                        size_t n, int shift, int32_t max, T* dst)
-{
-    const __m256i half = _mm256_set1_epi32(1 << (shift - 1));
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m256i a = half, b = half;
-        for (int k = 0; k < taps; ++k) {
-            __m256i w = _mm256_set1_epi32(weights[k]);
-            a = _mm256_add_epi32(a, _mm256_mullo_epi32(w, load8(rows[k] + i)));
-            b = _mm256_add_epi32(b, _mm256_mullo_epi32(w, load8(rows[k] + i + 8)));
-        }
-        store16(a, b, shift, dst + i);
-    }
-    vertical_taps_plain(rows, weights, taps, i, n, shift, max, dst);
-}
-
-const bool has_avx2 = __builtin_cpu_supports("avx2");
-
 template <typename T>
 void vertical_taps(const T* const* rows, const int32_t* weights, int taps, size_t n, int shift, int32_t max, T* dst)
 {
-    if (has_avx2)
-        vertical_taps_avx2(rows, weights, taps, n, shift, max, dst);
-    else
-        vertical_taps_plain(rows, weights, taps, 0, n, shift, max, dst);
+    size_t done = vector_enabled(vector_avx2) ? vertical_taps_avx2(rows, weights, taps, n, shift, dst) : 0;
+    vertical_taps_plain(rows, weights, taps, done, n, shift, max, dst);
 }
 
 template <typename T>
@@ -249,39 +198,7 @@ void vertical(Resizer& r, int out_row, T* dst)
     vertical_taps(rows, weights, taps, size_t(r.out_w) * r.channels, r.shift, r.max_value, dst);
 }
 
-// 8-bit RGB or RGBA rows straight from bytes: four taps at a time, the pixels of the taps spread
-// into 16-bit pairs (tap k, tap k+1) per channel so that one multiply-add handles two taps. Each
-// weight w is split as (w >> 12) * 4096 + (w & 4095): both halves fit 16 bits, and the two sums
-// recombine to exactly the 32-bit sum of w * sample.
-__attribute__((target("avx2"))) void horizontal_bytes_avx2(const uint8_t* padded, const int32_t* firsts,
-                                                           const int16_t* split, const uint32_t* split_at, int chunks,
-                                                           int x_begin, int x_end, int out_w, int channels,
-                                                           uint8_t* dst)
-{
-    const __m128i spread = channels == 3 ? _mm_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1)
-                                         : _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const int step = 4 * channels;
-    for (int x = x_begin; x < x_end; ++x) {
-        const uint8_t* s = padded + ptrdiff_t(firsts[x]) * channels;
-        const int16_t* w = split + split_at[x];
-        __m256i high = _mm256_setzero_si256(), low = _mm256_setzero_si256();
-        for (int c = 0; c < chunks; ++c, s += step, w += 32) {
-            __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            __m256i px = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(raw, spread));
-            high =
-                _mm256_add_epi32(high, _mm256_madd_epi16(px, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w))));
-            low = _mm256_add_epi32(low,
-                                   _mm256_madd_epi16(px, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 16))));
-        }
-        __m128i h = _mm_add_epi32(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
-        __m128i l = _mm_add_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
-        store_byte_pixel(_mm_add_epi32(_mm_slli_epi32(h, 12), l), x, out_w, channels, dst);
-    }
-}
-
-const bool cpu_has_avx512_bytes = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-                                  __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vnni");
-bool has_avx512_bytes = cpu_has_avx512_bytes;
+constexpr unsigned avx512_bytes = vector_avx512 | vector_avx512_vbmi | vector_avx512_vnni;
 
 // Lays out the split weights of the byte path: per group of taps, the lanes of the high halves
 // (pairs of taps, repeated per channel, zero in the unused fourth lane of RGB), then the low.
@@ -290,7 +207,7 @@ bool has_avx512_bytes = cpu_has_avx512_bytes;
 void prepare_byte_path(Resizer& r)
 {
     const Taps& h = r.h;
-    r.group = has_avx512_bytes ? 8 : 4;
+    r.group = vector_enabled(avx512_bytes) ? 8 : 4;
     r.chunks = (h.count + r.group - 1) / r.group;
     const int pairs = r.group / 2;
     const size_t set = size_t(r.chunks) * r.group * 8;
@@ -434,11 +351,6 @@ void produce(Resizer& r, void* out)
 
 }  // namespace
 
-void resizer_allow_avx512(bool allowed)
-{
-    has_avx512_bytes = allowed && cpu_has_avx512_bytes;
-}
-
 Resizer* resizer_create(int out_width, int out_height, int src_width, int src_height, int color_format, int filter_code,
                         bool wrap)
 {
@@ -472,7 +384,8 @@ Resizer* resizer_create(int out_width, int out_height, int src_width, int src_he
     if (support <= 0.5) support = 0.500001;
     r->capacity = std::max(int(2 * support + 3), 1);
     r->ring.resize(size_t(r->capacity) * r->row_bytes());
-    if (bytes == 1 && channels >= 3 && has_avx2 && src_width != out_width)
+    // The byte path's kernels need AVX2 at least; without it the rows are widened for the plain loops.
+    if (bytes == 1 && channels >= 3 && vector_enabled(vector_avx2) && src_width != out_width)
         prepare_byte_path(*r);
     else
         r->padded.resize(size_t(r->h.pad_left + src_width + r->h.pad_right));

@@ -18,9 +18,6 @@ int resizer_feed(Resizer* r, const void* src_row, void* out_row);
 void resizer_reset(Resizer* r);
 void resizer_free(Resizer* r);
 
-// Tests only: whether resizers created from now on may use AVX-512 where the processor has it.
-void resizer_allow_avx512(bool allowed);
-
 struct ResizerDeleter {
     void operator()(Resizer* r) const { resizer_free(r); }
 };

@@ -4,11 +4,13 @@
 //   engine_probe transfer               transfers between tiled images of different pixel types
 //   engine_probe memtest <rounds>       the memory test with a small fixed figure
 //   engine_probe read <file>            reads every row of an image file, prints "read <rows>"
+//   engine_probe vector                 prints the vector targets switched off and those enabled
 #include "engine/imagefile/imagefile.h"
 #include "engine/pagestore/memdiag.h"
 #include "engine/pagestore/memstatus.h"
 #include "engine/pagestore/pagestore.h"
 #include "engine/pagestore/tiledimage.h"
+#include "engine/vector.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +81,13 @@ int main(int argc, char** argv)
         while (read_image_line(f, row.data())) ++rows;
         close_image_file(f);
         std::printf("read %d\n", rows);
+        return 0;
+    }
+    if (what == "vector") {
+        unsigned enabled = 0;
+        for (unsigned t = 1; t < vector_all; t <<= 1)
+            if (vector_enabled(t)) enabled |= t;
+        std::printf("off %u on %u of %u\n", vector_disabled_targets(), enabled, vector_supported_targets());
         return 0;
     }
     return 2;

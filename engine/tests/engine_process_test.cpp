@@ -1,8 +1,10 @@
 // The engine seen from outside: swap files removed at exit, fatal errors and their texts.
+#include "engine/vector.h"
 #include "testsupport/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -68,6 +70,36 @@ TEST(PageStoreProcess, MemtestPrintsTheFiguresOfEachRound)
     EXPECT_EQ(r.out,
               "totalmem:  100 MB\navailmem:  11 MB\nfreespace: 1 MB\nallocated: 0 MB\n\n"
               "totalmem:  100 MB\navailmem:  7 MB\nfreespace: 0 MB\nallocated: 4 MB\n\n");
+}
+
+// ENGINE_NOVECTOR switches vector targets off for the whole process, before any work starts.
+TEST(EngineProcess, NoVectorEnvironmentSwitchesTargetsOff)
+{
+    const struct {
+        const char* value;
+        unsigned off;
+    } cases[] = {
+        {nullptr, 0},
+        {"", 0},
+        {"0", 0},
+        {"1", vector_all},
+        {"all", vector_all},
+        {"avx512", vector_avx512},
+        {"avx2,avx512vbmi", vector_avx2 | vector_avx512_vbmi},
+        {"ssse3,nonsense", vector_all},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"-u", "ENGINE_NOVECTOR"};
+        if (c.value) args = {std::string("ENGINE_NOVECTOR=") + c.value};
+        args.push_back(probe());
+        args.push_back("vector");
+        ProcessResult r = run_process("/usr/bin/env", args);
+        ASSERT_EQ(r.exit_code, 0) << r.out;
+        unsigned off = 0, on = 0, supported = 0;
+        ASSERT_EQ(std::sscanf(r.out.c_str(), "off %u on %u of %u", &off, &on, &supported), 3) << r.out;
+        EXPECT_EQ(off, c.off) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(on, supported & ~c.off) << (c.value ? c.value : "(unset)");
+    }
 }
 
 }  // namespace

@@ -234,3 +234,11 @@ std::string psd_document(int version, int channels, int depth, int mode, int wid
     for (const auto& p : packed) s.append(reinterpret_cast<const char*>(p.data()), p.size());
     return s;
 }
+
+const char* vector_setting_name(unsigned off)
+{
+    if (off == 0) return "every vector target";
+    if (off == vector_all) return "plain";
+    if (off & vector_avx512) return "without AVX-512";
+    return "without the AVX-512 extensions";
+}

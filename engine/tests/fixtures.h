@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/imagefile/imagefile.h"
+#include "engine/vector.h"
 
 #include <cstdint>
 #include <string>
@@ -37,3 +38,23 @@ std::string psd_document(int version, int channels, int depth, int mode, int wid
                          const std::vector<uint8_t>& planes, int compression, int layers = 0);
 // PackBits encoding of one row (literal runs only, or one repeat run for constant rows).
 std::vector<uint8_t> packbits(const std::vector<uint8_t>& row);
+
+// The settings of the vector switch that bit-for-bit tests run under, as the targets switched off:
+// none, the AVX-512 extensions (VBMI, VNNI), all of AVX-512, everything (the plain paths). Where
+// the processor lacks a target, two settings run the same paths.
+constexpr unsigned vector_settings[] = {0, vector_avx512_vbmi | vector_avx512_vnni,
+                                        vector_avx512 | vector_avx512_vbmi | vector_avx512_vnni, vector_all};
+// Names a setting of vector_settings for test messages.
+const char* vector_setting_name(unsigned off);
+
+// Switches the targets off for its lifetime, then puts the switch back as it was.
+class VectorTargetsOff {
+public:
+    explicit VectorTargetsOff(unsigned off) : saved_(vector_disabled_targets()) { vector_disable_targets(off); }
+    ~VectorTargetsOff() { vector_disable_targets(saved_); }
+    VectorTargetsOff(const VectorTargetsOff&) = delete;
+    VectorTargetsOff& operator=(const VectorTargetsOff&) = delete;
+
+private:
+    unsigned saved_;
+};

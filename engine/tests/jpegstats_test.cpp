@@ -1,5 +1,6 @@
 // The writer's own symbol count must give the very file libjpeg's optimising pass gives.
 #include "engine/imagefile/jpegstats.h"
+#include "engine/tests/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -85,10 +86,10 @@ TEST(JpegStatistics, SameFileAsTheLibrarysOptimisingPass)
         {"one pixel", 1, 1, 3, 2, 2, 85, Content::noise, false},
         {"quality 1", 200, 100, 3, 2, 2, 1, Content::gradient, false},
     };
-    for (bool simd : {true, false}) {
-        jpeg_fast_statistics_simd(simd);
+    for (unsigned off : vector_settings) {
+        VectorTargetsOff setting(off);
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (simd ? "" : " (plain)"));
+            SCOPED_TRACE(std::string(c.name) + " " + vector_setting_name(off));
             std::vector<uint8_t> p = pixels(c);
             bool took_over = false;
             std::vector<uint8_t> fast = compress(c, p, true, &took_over);
@@ -96,7 +97,6 @@ TEST(JpegStatistics, SameFileAsTheLibrarysOptimisingPass)
             EXPECT_EQ(fast, compress(c, p, false, nullptr));
         }
     }
-    jpeg_fast_statistics_simd(true);
 }
 
 TEST(JpegStatistics, LeavesProgressiveCodingToTheLibrary)

@@ -1,5 +1,6 @@
 #include "engine/resize/filters.h"
 #include "engine/resize/resizer.h"
+#include "engine/tests/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -199,7 +200,7 @@ TEST(Resizer, MatchesThePlainArithmeticBitForBit)
     auto noise = [&] { return (seed = seed * 1664525u + 1013904223u) >> 16; };
     const int sizes[][4] = {{97, 41, 23, 17}, {64, 32, 640, 320}, {33, 12, 31, 40}, {1000, 20, 61, 7},
                             {5, 5, 9, 9},     {256, 9, 128, 4},   {4096, 4, 256, 2}};
-    for (bool avx512 : {true, false})
+    for (unsigned off : vector_settings)
         for (int code : all_filters)
             for (bool wrap : {false, true})
                 for (const auto& sz : sizes)
@@ -212,18 +213,17 @@ TEST(Resizer, MatchesThePlainArithmeticBitForBit)
                             for (auto& v : row) v = uint8_t(noise() & 1 ? 0 : noise());
                         for (auto& row : w)
                             for (auto& v : row) v = uint16_t(noise() & 1 ? 65535 : noise());
-                        resizer_allow_avx512(avx512);
+                        VectorTargetsOff setting(off);
                         ResizerPtr r(resizer_create(sz[2], sz[3], sz[0], sz[1], format, code, wrap));
-                        resizer_allow_avx512(true);
                         ASSERT_TRUE(r);
                         if (wide)
                             ASSERT_EQ(run(r.get(), w, sz[2], ch),
                                       reference(w, sz[0], sz[1], sz[2], sz[3], ch, code, wrap))
-                                << code << " " << format;
+                                << code << " " << format << " " << vector_setting_name(off);
                         else
                             ASSERT_EQ(run(r.get(), b, sz[2], ch),
                                       reference(b, sz[0], sz[1], sz[2], sz[3], ch, code, wrap))
                                 << "filter " << code << " format " << format << " wrap " << wrap << " " << sz[0] << "->"
-                                << sz[2] << (avx512 ? "" : " without AVX-512");
+                                << sz[2] << " " << vector_setting_name(off);
                     }
 }

@@ -173,9 +173,6 @@ TEST(TiledImage, TransferClipsToBothImages)
 
 TEST(TileCursor, WrapsHorizontallyAndClampsOrZeroesVertically)
 {
-    // The run-wide switches as a run of cubeshift in this process may have left them.
-    tile_cursor_clamp = false;
-    tile_cursor_voffset = 0;
     TiledImage* image = filled_image(2500, 1100, 6, 1024);
     TileCursor* c = tile_cursor_create(image);
     EXPECT_EQ(at(c, -1, 5, 2), pixel_value(2499, 5, 2));
@@ -183,15 +180,22 @@ TEST(TileCursor, WrapsHorizontallyAndClampsOrZeroesVertically)
     EXPECT_EQ(at(c, 2500 + 1030, 5, 2), pixel_value(1030, 5, 2));
     EXPECT_EQ(at(c, 10, -1, 0), 0);
     EXPECT_EQ(at(c, 10, 1100, 3), 0);
-    tile_cursor_clamp = true;
+    tile_cursor_free(c);
+    c = tile_cursor_create(image, 0, true);
     EXPECT_EQ(at(c, 10, -4, 1), pixel_value(10, 0, 1));
     EXPECT_EQ(at(c, 10, 1200, 1), pixel_value(10, 1099, 1));
-    tile_cursor_voffset = 100;
+    tile_cursor_free(c);
+    c = tile_cursor_create(image, 100, true);
     EXPECT_EQ(at(c, 10, 150, 0), pixel_value(10, 50, 0));
     EXPECT_EQ(at(c, 10, 50, 0), pixel_value(10, 0, 0));
-    tile_cursor_clamp = false;
+    tile_cursor_free(c);
+    c = tile_cursor_create(image, 100, false);
     EXPECT_EQ(at(c, 10, 50, 0), 0);
-    tile_cursor_voffset = 0;
+    // Each cursor keeps its own settings: another one beside it reads the image as it is.
+    TileCursor* plain = tile_cursor_create(image);
+    EXPECT_EQ(at(plain, 10, 50, 0), pixel_value(10, 50, 0));
+    EXPECT_EQ(at(c, 10, 150, 0), pixel_value(10, 50, 0));
+    tile_cursor_free(plain);
     tile_cursor_free(c);
     tiled_image_free(image);
 }

@@ -1,9 +1,10 @@
+#include "tilemill/levelcutter.h"
+
 #include "engine/cutter/cutter.h"
 #include "engine/imagefile/imagefile.h"
 #include "tilemill/documents.h"
 #include "tilemill/paths.h"
 #include "tilemill/progresshooks.h"
-#include "tilemill/run.h"
 #include "tilemill/smallimages.h"
 
 #include <cstdio>

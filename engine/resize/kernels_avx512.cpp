@@ -1,6 +1,4 @@
-#include "engine/resize/horizontal_avx512.h"
-
-#include "engine/resize/bytepixel.h"
+#include "engine/resize/kernels.h"
 
 #include <immintrin.h>
 #include <cstring>
