@@ -3,6 +3,7 @@
 #include "tilemill/console.h"
 #include "tilemill/files.h"
 #include "tilemill/inputs.h"
+#include "tilemill/nametemplates.h"
 #include "tilemill/paths.h"
 #include "tilemill/run.h"
 

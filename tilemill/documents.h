@@ -4,6 +4,7 @@
 
 #include "tilemill/config.h"
 #include "tilemill/levels.h"
+#include "tilemill/nametemplates.h"
 
 #include <string>
 #include <string_view>

@@ -3,6 +3,7 @@
 #include "engine/cutter/cutter.h"
 #include "engine/imagefile/imagefile.h"
 #include "tilemill/documents.h"
+#include "tilemill/nametemplates.h"
 #include "tilemill/paths.h"
 #include "tilemill/progresshooks.h"
 #include "tilemill/smallimages.h"

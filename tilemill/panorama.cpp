@@ -3,6 +3,7 @@
 #include "engine/imagefile/imagesize.h"
 #include "tilemill/levelcutter.h"
 #include "tilemill/levels.h"
+#include "tilemill/nametemplates.h"
 #include "tilemill/paths.h"
 #include "tilemill/run.h"
 

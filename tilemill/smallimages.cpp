@@ -5,6 +5,7 @@
 #include "engine/resize/filters.h"
 #include "engine/resize/resizer.h"
 #include "tilemill/documents.h"
+#include "tilemill/nametemplates.h"
 #include "tilemill/paths.h"
 #include "tilemill/progresshooks.h"
 #include "tilemill/run.h"
