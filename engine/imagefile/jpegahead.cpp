@@ -89,7 +89,7 @@ void JpegAhead::State::decode_all()
         return;
     }
     // Only trivial locals below setjmp: a library error longjmps past them.
-    bool use_fast = jpeg_huffman_allowed() && fast.start(cinfo);
+    bool use_fast = fast.start(cinfo);
     for (JDIMENSION row = 0; row < cinfo->total_iMCU_rows; ++row) {
         {
             std::unique_lock<std::mutex> lock(mutex);

@@ -9,7 +9,6 @@
 
 namespace {
 
-bool allowed = true;
 std::atomic<int> scans{0}, gave_up{0};
 
 constexpr int look = 10;  // bits of the lookup tables
@@ -369,16 +368,6 @@ bool JpegHuffman::rewind()
     s.src->pub.next_input_byte = s.src->buffer.data();
     s.src->pub.bytes_in_buffer = 0;
     return true;
-}
-
-void jpeg_huffman_allow(bool a)
-{
-    allowed = a;
-}
-
-bool jpeg_huffman_allowed()
-{
-    return allowed;
 }
 
 int jpeg_huffman_scans()

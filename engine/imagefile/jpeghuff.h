@@ -38,9 +38,6 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Whether JpegAhead may use it (tests turn it off).
-void jpeg_huffman_allow(bool allowed);
-bool jpeg_huffman_allowed();
 // Tests only: scans it started on, and scans it gave back to the library, since the process began.
 int jpeg_huffman_scans();
 int jpeg_huffman_gave_up();

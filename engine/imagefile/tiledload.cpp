@@ -13,8 +13,6 @@
 
 namespace {
 
-bool decode_ahead_allowed = true;
-
 struct JpegFill {
     jpeg_decompress_struct* cinfo;
     int height, y;
@@ -79,7 +77,7 @@ TiledImage* load_tiled_jpeg(const std::string& path, int tile_size, const Progre
         int comps = j->cinfo.output_components;
         ok = comps == 1 || comps == 3 || comps == 4;
         // A second thread decodes ahead if it can, else converts the decoded rows into the tiles.
-        const bool ahead = threads > 1 && decode_ahead_allowed && j->ahead.start(&j->cinfo);
+        const bool ahead = threads > 1 && j->ahead.start(&j->cinfo);
         BandFill fill;
         fill.producer = produce_jpeg_rows;
         fill.user = &rows;
@@ -124,11 +122,6 @@ TiledImage* load_tiled_general(const std::string& path, int tile_size, const Pro
         return nullptr;
     }
     return image;
-}
-
-void tiled_load_allow_decode_ahead(bool allowed)
-{
-    decode_ahead_allowed = allowed;
 }
 
 TiledImage* load_tiled_image(const std::string& path, int tile_size, const ProgressHooks* progress, int threads)

@@ -17,5 +17,3 @@
 // decoded rows into the tiles.
 TiledImage* load_tiled_image(const std::string& path, int tile_size, const ProgressHooks* progress = nullptr,
                              int threads = 1);
-// Tests only: whether a second thread may decode ahead (else it converts rows).
-void tiled_load_allow_decode_ahead(bool allowed);
