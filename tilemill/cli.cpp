@@ -1,5 +1,6 @@
 #include "engine/buildinfo.h"
 #include "engine/cutter/tilename.h"
+#include "engine/stdoutprint.h"
 #include "tilemill/paths.h"
 #include "tilemill/run.h"
 
@@ -42,7 +43,7 @@ const char* const syntax_text =
 
 void print_banner()
 {
-    say("\n%s %s%s (build %s)\n", "tilemill", TOOLS_VERSION, "", TOOLS_BUILD_DATE);
+    print_flushed("\n%s %s%s (build %s)\n", "tilemill", TOOLS_VERSION, "", TOOLS_BUILD_DATE);
 }
 
 bool is_config_argument(const std::string& arg, std::string& path)
@@ -91,7 +92,7 @@ void add_pattern_matches(const std::string& pattern, std::vector<std::string>& i
         if (!name.empty() && stat(pattern.c_str(), &st) == 0)
             inputs.push_back(pattern);
         else if (!name.empty())  // a file asked for by name: not a pattern that matched nothing
-            say("INPUTERROR: file not found: %s\n", pattern.c_str());
+            print_flushed("INPUTERROR: file not found: %s\n", pattern.c_str());
         return;
     }
     DIR* dir = opendir(folder.empty() ? "." : forward_slashes(folder).c_str());
@@ -121,7 +122,7 @@ bool apply_arguments(TilerRun& run, int argc, char** argv, int config_index)
                 run.settings.quiet = true;
                 continue;
             }
-            say("ERROR: invalid or bad argument: %s\n\n", arg.c_str());
+            print_flushed("ERROR: invalid or bad argument: %s\n\n", arg.c_str());
             return false;
         }
         int base = run.settings.inindexbase;
@@ -138,7 +139,7 @@ bool apply_arguments(TilerRun& run, int argc, char** argv, int config_index)
 void wait_for_key(const TilingSettings& s)
 {
     if (!s.waitkey) return;
-    say("press enter to continue...\n");
+    print_flushed("press enter to continue...\n");
     read_console_char();
 }
 
@@ -154,8 +155,8 @@ int tilemill_main(int argc, char** argv)
         std::string arg = lower_ascii(argv[i]);
         if (arg == "-h" || arg == "-help" || arg == "--help") {
             print_banner();
-            say("%s\n", feature_text);
-            say("%s\n", syntax_text);
+            print_flushed("%s\n", feature_text);
+            print_flushed("%s\n", syntax_text);
             return 0;
         }
     }
@@ -168,10 +169,10 @@ int tilemill_main(int argc, char** argv)
     if (config_index < 0) {
         print_banner();
         if (argc > 1) {
-            say("\nERROR: no config file set!\n\n");
+            print_flushed("\nERROR: no config file set!\n\n");
         } else {
-            say("%s\n", feature_text);
-            say("%s\n", syntax_text);
+            print_flushed("%s\n", feature_text);
+            print_flushed("%s\n", syntax_text);
         }
         wait_for_key(s);
         return 1;
@@ -180,7 +181,7 @@ int tilemill_main(int argc, char** argv)
     if (!load_config(s, config_path, false)) {
         std::string retry = program_dir() + config_path;
         if (is_absolute_path(config_path) || !load_config(s, retry, false)) {
-            say("ERROR: loading config \"%s\" failed!\n\n", config_path.c_str());
+            print_flushed("ERROR: loading config \"%s\" failed!\n\n", config_path.c_str());
             wait_for_key(s);
             return 1;
         }
@@ -189,7 +190,7 @@ int tilemill_main(int argc, char** argv)
     run.config_path = config_path;
     if (!s.quiet) {
         print_banner();
-        say("- using config: %s\n", file_name_part(config_path).c_str());
+        print_flushed("- using config: %s\n", file_name_part(config_path).c_str());
     }
 
     if (!apply_arguments(run, argc, argv, config_index)) {
@@ -198,11 +199,11 @@ int tilemill_main(int argc, char** argv)
     }
     join_tile_name(s);
     if (run.inputs.empty()) {
-        say("ERROR: no input images\n\n");
+        print_flushed("ERROR: no input images\n\n");
         wait_for_key(s);
         return 1;
     }
-    if (!s.quiet) say("\nOutput: Flash=yes HTML5=%s\n\n", s.html5 ? "yes" : "no");
+    if (!s.quiet) print_flushed("\nOutput: Flash=yes HTML5=%s\n\n", s.html5 ? "yes" : "no");
 
     if (!recognize_inputs(run.inputs, s, run.panoramas)) {
         wait_for_key(s);
@@ -210,7 +211,7 @@ int tilemill_main(int argc, char** argv)
     }
     // Every input was skipped or rejected: nothing was made, which must not end as a success.
     if (run.panoramas.empty()) {
-        say("ERROR: no input images\n\n");
+        print_flushed("ERROR: no input images\n\n");
         wait_for_key(s);
         return 1;
     }

@@ -5,14 +5,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-void say(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    vprint_flushed(format, args);
-    va_end(args);
-}
-
 int read_console_char()
 {
     std::fflush(stdout);
@@ -64,9 +56,9 @@ void progress_update(ProgressLine& p, long long done, long long total)
     if (percent == p.last_percent) return;
     p.last_percent = percent;
     if (p.label.size() > 66)
-        say("%30.30s...%30.30s %d%%    \r", p.label.c_str(), p.label.c_str() + p.label.size() - 30, percent);
+        print_flushed("%30.30s...%30.30s %d%%    \r", p.label.c_str(), p.label.c_str() + p.label.size() - 30, percent);
     else
-        say("%s %d%%    \r", p.label.c_str(), percent);
+        print_flushed("%s %d%%    \r", p.label.c_str(), percent);
 }
 
 void progress_set_label(ProgressLine& p, const std::string& label)
@@ -77,7 +69,7 @@ void progress_set_label(ProgressLine& p, const std::string& label)
 
 void progress_clear(ProgressLine& p)
 {
-    if (!(p.quiet && *p.quiet)) say("\r%78s\r", "");
+    if (!(p.quiet && *p.quiet)) print_flushed("\r%78s\r", "");
     p.label.clear();
     p.last_percent = -1;
 }

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-// printf to standard output, flushed.
-void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Reads one character from standard input after flushing standard output; EOF gives -1.
 int read_console_char();
 // Lower-cases an ASCII letter answer.

@@ -1,5 +1,6 @@
 #include "tilemill/documents.h"
 
+#include "engine/stdoutprint.h"
 #include "tilemill/console.h"
 #include "tilemill/files.h"
 #include "tilemill/inputs.h"
@@ -145,17 +146,17 @@ std::string panorama_text(const TilingSettings& s, const Templates& t, const Pan
 bool may_overwrite(ProgressLine& progress, const std::string& path)
 {
     progress_clear(progress);
-    say("\nWARNING: overwrite xml file \"%s\"? (y/n): ", path.c_str());
+    print_flushed("\nWARNING: overwrite xml file \"%s\"? (y/n): ", path.c_str());
     for (;;) {
         int c = read_console_char();
         for (int skipped = 0; (c == '\n' || c == '\r') && skipped < 5; ++skipped) c = read_console_char();
         c = lower_answer(c);
         if (c < 0 || c == 'n') {
-            say("\n");
+            print_flushed("\n");
             return false;
         }
         if (c == 'y' || c == 'j' || c == 'z') {
-            say("\n");
+            print_flushed("\n");
             return true;
         }
     }
@@ -165,12 +166,12 @@ void write_xml(const TilingSettings& s, ProgressLine& progress, const std::strin
 {
     make_parent_dirs(path);
     if (s.askforxmloverwrite && can_open_for_reading(path) && !may_overwrite(progress, path)) return;
-    if (!write_text_file(path, text)) say("ERROR: can't create file \"%s\"!\n", path.c_str());
+    if (!write_text_file(path, text)) print_flushed("ERROR: can't create file \"%s\"!\n", path.c_str());
 }
 
 void copy_reporting(const std::string& from, const std::string& to)
 {
-    if (!copy_file(from, to)) say("ERROR: unable to copy file \"%s\" to \"%s\"!\n", from.c_str(), to.c_str());
+    if (!copy_file(from, to)) print_flushed("ERROR: unable to copy file \"%s\" to \"%s\"!\n", from.c_str(), to.c_str());
 }
 
 // Copies each file beside a document at the position it has relative to the document's template.
@@ -198,18 +199,18 @@ bool load_templates(const TilingSettings& s, const std::string& config_path, Tem
     if (s.html) {
         std::string path = resolve_template(s.htmltemplate, config_path);
         if (!read_text_file(path, out.html) || out.html.empty()) {
-            say("ERROR: unable to load html template: %s\n\n", path.c_str());
+            print_flushed("ERROR: unable to load html template: %s\n\n", path.c_str());
             return false;
         }
     }
     if (s.xml) {
         if (s.xmltemplate.empty()) {
-            say("ERROR: no xml template file defined! (xmltemplate setting)\n\n");
+            print_flushed("ERROR: no xml template file defined! (xmltemplate setting)\n\n");
             return false;
         }
         std::string path = resolve_template(s.xmltemplate, config_path);
         if (!read_text_file(path, out.xml) || out.xml.empty()) {
-            say("ERROR: unable to load xml template: %s\n\n", path.c_str());
+            print_flushed("ERROR: unable to load xml template: %s\n\n", path.c_str());
             return false;
         }
         auto optional = [&](const std::string& name, std::string& text) {
@@ -374,7 +375,8 @@ void write_documents(const TilingSettings& s, const std::string& config_path, co
         if (state.js_added) extra.push_back(directory_of(html_template) + "swfspheon.js");
         page = replace_all(page, "[JS]", "swfspheon.js");
         apply_variables(page, s.htmltemplate_var);
-        if (!write_text_file(job.html_path, page)) say("ERROR: can't create file \"%s\"!\n", job.html_path.c_str());
+        if (!write_text_file(job.html_path, page))
+            print_flushed("ERROR: can't create file \"%s\"!\n", job.html_path.c_str());
         copy_additional_files(extra, config_path, html_template, job.html_path);
     }
     if (s.copyswf) copy_reporting(resolve_template(s.spheonswf, config_path), swf_copy);

@@ -1,6 +1,7 @@
 #include "tilemill/inputs.h"
 
 #include "engine/imagefile/imagesize.h"
+#include "engine/stdoutprint.h"
 #include "tilemill/console.h"
 #include "tilemill/exif.h"
 #include "tilemill/paths.h"
@@ -96,10 +97,11 @@ bool is_two_to_one(int width, int height)
 // skip it. End of input counts as skipping, so a closed console never loops.
 int ask_projection(const std::string& name, int width, int height, double& hfov)
 {
-    say("\nWARNING: %s is not a 360x180 panorama image!\n         Imagesize=%dx%dpx\n", name.c_str(), width, height);
+    print_flushed("\nWARNING: %s is not a 360x180 panorama image!\n         Imagesize=%dx%dpx\n", name.c_str(), width,
+                  height);
     int type = pano_none;
     for (;;) {
-        say("\nType of the panorama image? (0=None/Skip, 1=Flat, 2=Spherical, 3=Cylindrical)\nInput: ");
+        print_flushed("\nType of the panorama image? (0=None/Skip, 1=Flat, 2=Spherical, 3=Cylindrical)\nInput: ");
         int c = lower_answer(read_console_char());
         if (c < 0 || c == '0' || c == 'n') break;
         if (c == '1' || c == 'f')
@@ -113,7 +115,7 @@ int ask_projection(const std::string& name, int width, int height, double& hfov)
         break;
     }
     while (type == pano_partial_sphere || type == pano_cylinder) {
-        say("Horizontal Field of View? (0-360): ");
+        print_flushed("Horizontal Field of View? (0-360): ");
         float value = 0;
         int n = std::scanf("%f", &value);
         if (n == EOF) {
@@ -131,7 +133,7 @@ int ask_projection(const std::string& name, int width, int height, double& hfov)
             break;
         }
     }
-    say("\n");
+    print_flushed("\n");
     return type;
 }
 
@@ -231,7 +233,7 @@ bool recognize_inputs(const std::vector<std::string>& files_in, const TilingSett
         std::string name = file_name_part(file);
         std::string ext = lower_ascii(extension_of(name));
         if (std::find(std::begin(known_extensions), std::end(known_extensions), ext) == std::end(known_extensions)) {
-            say("INPUTERROR: unknown file type: %s\n", name.c_str());
+            print_flushed("INPUTERROR: unknown file type: %s\n", name.c_str());
             continue;
         }
         PanoramaInput rec;
@@ -271,7 +273,7 @@ bool recognize_inputs(const std::vector<std::string>& files_in, const TilingSett
             continue;
         }
         if (rec.width <= 0 || rec.height <= 0) {
-            say("\nINPUTERROR: unsupported image: %s\n", name.c_str());
+            print_flushed("\nINPUTERROR: unsupported image: %s\n", name.c_str());
             continue;
         }
         rec.file = file;
@@ -318,12 +320,12 @@ bool recognize_inputs(const std::vector<std::string>& files_in, const TilingSett
         bool complete = true;
         for (const std::string& face : r.faces) complete = complete && !face.empty();
         if (complete) continue;
-        say("INPUTERROR: not all cube sides found:\n");
+        print_flushed("INPUTERROR: not all cube sides found:\n");
         for (int side = 0; side < 6; ++side) {
             if (r.faces[side].empty())
-                say(" -%s=ERROR - not found\n", cube_side_names[side]);
+                print_flushed(" -%s=ERROR - not found\n", cube_side_names[side]);
             else
-                say(" -%s=%s (ok)\n", cube_side_names[side], file_name_part(r.faces[side]).c_str());
+                print_flushed(" -%s=%s (ok)\n", cube_side_names[side], file_name_part(r.faces[side]).c_str());
         }
         r.type = pano_none;
     }
@@ -334,7 +336,7 @@ bool recognize_inputs(const std::vector<std::string>& files_in, const TilingSett
     if (s.frames) {
         for (size_t i = 1; i < out.size(); ++i) {
             if (out[i].width != out[i - 1].width || out[i].height != out[i - 1].height) {
-                say("ERROR: all images must have the same size\n");
+                print_flushed("ERROR: all images must have the same size\n");
                 out.clear();
                 return false;
             }

@@ -2,6 +2,7 @@
 
 #include "engine/cutter/cutter.h"
 #include "engine/imagefile/imagefile.h"
+#include "engine/stdoutprint.h"
 #include "tilemill/documents.h"
 #include "tilemill/nametemplates.h"
 #include "tilemill/paths.h"
@@ -107,7 +108,7 @@ bool cut_source(TilerRun& run, std::vector<LevelCut*>& cuts, bool defer_all = fa
         cutting.push_back(c);
     }
     if (!defer_all && !cuts.empty() && cuts[0]->in_place && !run.settings.quiet)
-        say("   making image: %s\r", file_name_part(cuts[0]->tiles).c_str());
+        print_flushed("   making image: %s\r", file_name_part(cuts[0]->tiles).c_str());
     if (jobs.empty()) return true;
     if (!cut_levels(jobs.data(), int(jobs.size()), observers.data(), int(observers.size()))) return false;
     for (size_t i = 0; i < jobs.size(); ++i) cutting[i]->job = jobs[i];
@@ -117,7 +118,7 @@ bool cut_source(TilerRun& run, std::vector<LevelCut*>& cuts, bool defer_all = fa
 void report_level(TilerRun& run, LevelCut& c)
 {
     if (c.in_place) {
-        if (!run.settings.quiet) say("   making image: %s\r", file_name_part(c.tiles).c_str());
+        if (!run.settings.quiet) print_flushed("   making image: %s\r", file_name_part(c.tiles).c_str());
         return;
     }
     cut_report(c.job);
@@ -228,7 +229,7 @@ void report_plan(const TilerRun& run, const PanoramaJob& job, const LevelPlan& p
     for (int k = 0; k < plan.levels; ++k)
         sizes += (k ? ", " : "") + std::to_string(plan.level_size[k].width) + "x" +
                  std::to_string(plan.level_size[k].height);
-    say(" - tilesize: %d, levels: %d (%s)\n", plan.tilesize, plan.levels, sizes.c_str());
+    print_flushed(" - tilesize: %d, levels: %d (%s)\n", plan.tilesize, plan.levels, sizes.c_str());
 }
 
 }  // namespace
@@ -249,10 +250,10 @@ bool make_panorama_outputs(TilerRun& run, PanoramaInput& pano, PanoramaJob& job)
     report_plan(run, job, plan);
     if (!s.quiet) {
         if (!s.frames)
-            say(" - making images...\n");
+            print_flushed(" - making images...\n");
         else if (!job.conversion_reported)
-            say(" - processing frame %s...\n",
-                file_name_part(pano.type == pano_cube ? pano.faces[0] : pano.file).c_str());
+            print_flushed(" - processing frame %s...\n",
+                          file_name_part(pano.type == pano_cube ? pano.faces[0] : pano.file).c_str());
     }
 
     bool with_preview = s.preview && !s.frames;

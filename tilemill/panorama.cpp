@@ -1,6 +1,7 @@
 #include "engine/cubeshift/cubeshift.h"
 #include "engine/cutter/tilename.h"
 #include "engine/imagefile/imagesize.h"
+#include "engine/stdoutprint.h"
 #include "tilemill/levelcutter.h"
 #include "tilemill/levels.h"
 #include "tilemill/nametemplates.h"
@@ -134,11 +135,11 @@ ConvertOutcome convert_to_cube(TilerRun& run, PanoramaInput& pano, PanoramaJob& 
     if (!s.quiet) {
         const char* what = cylinder ? "cylinder" : "sphere";
         if (!s.frames)
-            say("\nprocessing - %s\n - converting %s to cube format...\n", job.base.c_str(), what);
+            print_flushed("\nprocessing - %s\n - converting %s to cube format...\n", job.base.c_str(), what);
         else if (job.index == 0)
-            say("\nprocessing multi-frame-input\n   converting %s to cube format...\n", what);
+            print_flushed("\nprocessing multi-frame-input\n   converting %s to cube format...\n", what);
         else
-            say(" - processing frame %s...\n", file_name_part(pano.file).c_str());
+            print_flushed(" - processing frame %s...\n", file_name_part(pano.file).c_str());
     }
 
     std::string input_no_ext = strip_extension(pano.file);
@@ -211,8 +212,8 @@ ConvertOutcome convert_to_cube(TilerRun& run, PanoramaInput& pano, PanoramaJob& 
     }
     if (code != 0) {
         run.result = 1;
-        say("\nERROR: converting to cube failed!\n");
-        say("continue with the image as it is? (y/n)...\n");
+        print_flushed("\nERROR: converting to cube failed!\n");
+        print_flushed("continue with the image as it is? (y/n)...\n");
         int answer = lower_answer(read_console_char());
         return answer == 'y' || answer == 'z' || answer == 'j' ? ConvertOutcome::unconverted : ConvertOutcome::skip;
     }
@@ -226,11 +227,11 @@ ConvertOutcome convert_to_cube(TilerRun& run, PanoramaInput& pano, PanoramaJob& 
     if (s.frames) {
         if (!s.quiet) {
             progress_clear(run.progress);
-            if (job.index == 0) say("   done.\n");
+            if (job.index == 0) print_flushed("   done.\n");
         }
     } else if (s.waitafterconvert) {
-        say("   converting to cube done.\n");
-        say("   press enter to continue...\n");
+        print_flushed("   converting to cube done.\n");
+        print_flushed("   press enter to continue...\n");
         read_console_char();
     }
     return ConvertOutcome::converted;
@@ -284,18 +285,19 @@ void report(const TilerRun& run, const PanoramaInput& pano, const PanoramaJob& j
     if (s.quiet) return;
     bool first = !s.frames || job.index == 0;
     if (pano.type == pano_cube) {
-        if (!header_printed && first) say("\nprocessing - %s\n", job.base.c_str());
+        if (!header_printed && first) print_flushed("\nprocessing - %s\n", job.base.c_str());
         if (!s.frames) {
             std::string shown = "*" + job.base + "*" + extension_of(pano.faces[0]);
-            say(pano.converted ? " - input: %s (converted cube, size=%dx%d)\n" : " - input: %s (cube, size=%dx%d)\n",
+            print_flushed(
+                pano.converted ? " - input: %s (converted cube, size=%dx%d)\n" : " - input: %s (cube, size=%dx%d)\n",
                 shown.c_str(), pano.width, pano.height);
             if (pano.has_gps)
-                say(" - gps: lat=%.6f lng=%.6f heading=%0.1f\n", pano.latitude, pano.longitude, pano.heading);
+                print_flushed(" - gps: lat=%.6f lng=%.6f heading=%0.1f\n", pano.latitude, pano.longitude, pano.heading);
         }
     } else if (!s.frames) {
-        say("\nprocessing - %s\n", job.base.c_str());
-        say(" - input: %s (%s, size=%dx%d, fov=", file_name_part(pano.file).c_str(), type_word(pano.type), pano.width,
-            pano.height);
+        print_flushed("\nprocessing - %s\n", job.base.c_str());
+        print_flushed(" - input: %s (%s, size=%dx%d, fov=", file_name_part(pano.file).c_str(), type_word(pano.type),
+                      pano.width, pano.height);
         double h = pano.hfov > 0 ? pano.hfov : 360;
         double v = pano.vfov;
         if (!(v > 0)) {
@@ -304,12 +306,12 @@ void report(const TilerRun& run, const PanoramaInput& pano, const PanoramaJob& j
             v = pano.width > 0 ? derived_vfov(shown) : 0;
         }
         const char* format = h > 100 ? "%.0fx%.0f" : h > 10 ? "%.1fx%.1f" : h > 1 ? "%.2fx%.2f" : "%.3fx%.3f";
-        say(format, h, v);
+        print_flushed(format, h, v);
         char offset[64] = "";
         if (pano.voffset != 0) std::snprintf(offset, sizeof offset, "/%+.1f", pano.voffset);
-        say("%s)\n", offset);
+        print_flushed("%s)\n", offset);
     } else if (job.index == 0) {
-        say("\nprocessing multi-frame-input\n");
+        print_flushed("\nprocessing multi-frame-input\n");
     }
     if (!first) return;
     std::string outputs;
@@ -322,8 +324,8 @@ void report(const TilerRun& run, const PanoramaInput& pano, const PanoramaJob& j
     if (s.preview && !s.frames) outputs += "preview, ";
     if (s.makethumb) outputs += "thumb, ";
     outputs += "tiles ";
-    say(" - output: %s\n", outputs.c_str());
-    if (!s.makescenes && s.frames) say(" - frames: %d\n", job.frames);
+    print_flushed(" - output: %s\n", outputs.c_str());
+    if (!s.makescenes && s.frames) print_flushed(" - frames: %d\n", job.frames);
 }
 
 }  // namespace
@@ -360,9 +362,9 @@ bool process_panorama(TilerRun& run, int index)
         for (const std::string& face : pano.faces) std::remove(face.c_str());
     if (!s.quiet) {
         if (s.frames && index + 1 < job.frames)
-            say("      \r");
+            print_flushed("      \r");
         else
-            say("   done.\n\n");
+            print_flushed("   done.\n\n");
     }
     return true;
 }

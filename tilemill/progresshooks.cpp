@@ -1,5 +1,7 @@
 #include "tilemill/progresshooks.h"
 
+#include "engine/stdoutprint.h"
+
 namespace {
 
 ProgressLine& line_of(void* user)
@@ -15,7 +17,7 @@ ProgressHooks progress_hooks_for(ProgressLine& line)
     h.set_weights = [](void* u, int count, const int* weights) { progress_set_weights(line_of(u), count, weights); };
     h.next_step = [](void* u, int n) { progress_next_step(line_of(u), n); };
     h.progress = [](void* u, long long done, long long total) { progress_update(line_of(u), done, total); };
-    h.message = [](void*, const char* text) { say("%s", text); };
+    h.message = [](void*, const char* text) { print_flushed("%s", text); };
     h.user = &line;
     return h;
 }

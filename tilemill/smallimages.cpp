@@ -4,6 +4,7 @@
 #include "engine/imagefile/imagefile.h"
 #include "engine/resize/filters.h"
 #include "engine/resize/resizer.h"
+#include "engine/stdoutprint.h"
 #include "tilemill/documents.h"
 #include "tilemill/nametemplates.h"
 #include "tilemill/paths.h"
@@ -29,7 +30,7 @@ bool write_jpeg(TilerRun& run, const std::string& path, const RgbaImage& img)
     make_parent_dirs(path);
     ImageFile* f = create_image_file(path, kind_jpeg, img.width, img.height, color_rgb8, &o);
     if (!f) {
-        say("ERROR: unable to create file %s\n", path.c_str());
+        print_flushed("ERROR: unable to create file %s\n", path.c_str());
         return false;
     }
     std::vector<uint8_t> row(size_t(img.width) * 3);
@@ -42,7 +43,7 @@ bool write_jpeg(TilerRun& run, const std::string& path, const RgbaImage& img)
     }
     ok = close_image_file(f) && ok;
     progress_update(run.progress, 1, 1);
-    if (!ok) say("ERROR: unable to create file %s\n", path.c_str());
+    if (!ok) print_flushed("ERROR: unable to create file %s\n", path.c_str());
     return ok;
 }
 
@@ -215,14 +216,14 @@ bool load_scaled(TilerRun& run, const std::string& path, int width, int height, 
 {
     ImageFile* f = open_image_file(path);
     if (!f) {
-        say("ERROR: unable to open inputimage %s\n", path.c_str());
+        print_flushed("ERROR: unable to open inputimage %s\n", path.c_str());
         return false;
     }
     ScaledLoader loader(width, height);
     loader.live = &run.progress;
     if (!loader.begin(f->width, f->height, f->color_format)) {
         close_image_file(f);
-        say("ERROR: unsupported color format! (only 8bit RGB or RGBA)\n");
+        print_flushed("ERROR: unsupported color format! (only 8bit RGB or RGBA)\n");
         return false;
     }
     std::vector<uint8_t> raw(f->row_bytes);
@@ -309,7 +310,7 @@ bool thumbnail_wanted(TilerRun& run, const PanoramaJob& job)
     const TilingSettings& s = run.settings;
     if (!s.makethumb || s.frames) return false;
     if (job.thumb_path.empty()) {
-        say("ERROR: thumb image path problem...\n");
+        print_flushed("ERROR: thumb image path problem...\n");
         return false;
     }
     return true;
@@ -359,7 +360,7 @@ bool make_face_images(TilerRun& run, const PanoramaInput& pano, const PanoramaJo
 {
     TilingSettings& s = run.settings;
     if (s.preview && !s.frames) {
-        if (!s.quiet) say("   downsampling for preview... \r");
+        if (!s.quiet) print_flushed("   downsampling for preview... \r");
         if (!preview_ready) {
             int size = s.cspreview ? s.previewcssize : s.previewspsize / 2;
             bool quiet = s.quiet;
@@ -371,7 +372,7 @@ bool make_face_images(TilerRun& run, const PanoramaInput& pano, const PanoramaJo
     }
     if (side == 1 && s.makethumb && !s.frames) {
         if (job.thumb_path.empty()) {
-            say("ERROR: thumb image path problem...\n");
+            print_flushed("ERROR: thumb image path problem...\n");
         } else {
             FaceJob f = settings_face_job(s);
             f.size = s.thumbsize;
@@ -390,7 +391,7 @@ bool make_face_images(TilerRun& run, const PanoramaInput& pano, const PanoramaJo
     for (const Device& d : devices) {
         if (!d.wanted) continue;
         if (d.path.find("%s") == std::string::npos) {
-            if (side == 0) say("\nERROR: %s image path problem - no cube side placeholder!\n\n", d.word);
+            if (side == 0) print_flushed("\nERROR: %s image path problem - no cube side placeholder!\n\n", d.word);
             continue;
         }
         FaceJob f = settings_face_job(s);
@@ -403,7 +404,8 @@ bool make_face_images(TilerRun& run, const PanoramaInput& pano, const PanoramaJo
         if (c.size <= 0 || c.path.empty()) continue;
         std::string path = expanded(job, c.path);
         if (path.find("%s") == std::string::npos) {
-            if (side == 0) say("\nERROR: customimage[%s] path problem - no cube side placeholder!\n\n", c.name.c_str());
+            if (side == 0)
+                print_flushed("\nERROR: customimage[%s] path problem - no cube side placeholder!\n\n", c.name.c_str());
             continue;
         }
         FaceJob f = settings_face_job(s);

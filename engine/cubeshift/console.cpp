@@ -14,14 +14,6 @@ void console_say(const CubeshiftConsole& c, const char* format, ...)
     va_end(args);
 }
 
-void console_error(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    vprint_flushed(format, args);
-    va_end(args);
-}
-
 void console_begin_stage(CubeshiftConsole& c, const std::string& stage, long long total)
 {
     c.stage = stage;

@@ -15,8 +15,6 @@ struct CubeshiftConsole {
 
 // printf to standard output, flushed; unless quiet.
 void console_say(const CubeshiftConsole& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// printf to standard output, flushed, even when quiet (errors).
-void console_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Starts a progress stage of `total` units with the tiler's prefix for it.
 void console_begin_stage(CubeshiftConsole& c, const std::string& stage, long long total);
 // Sets the units done; prints the percentage when it changed.

@@ -9,6 +9,7 @@
 #include "engine/imagefile/tiledload.h"
 #include "engine/pagestore/memdiag.h"
 #include "engine/pagestore/pagestore.h"
+#include "engine/stdoutprint.h"
 
 #include <atomic>
 #include <chrono>
@@ -61,7 +62,7 @@ const char help[] =
 
 void print_banner()
 {
-    console_error("\n%s %s%s (build %s)\n", "cubeshift", TOOLS_VERSION, "", TOOLS_BUILD_DATE);
+    print_flushed("\n%s %s%s (build %s)\n", "cubeshift", TOOLS_VERSION, "", TOOLS_BUILD_DATE);
 }
 
 void loading_progress(void* user, long long done, long long total)
@@ -88,7 +89,7 @@ TiledImage* load_panorama(const CubeshiftOptions& o, CubeshiftConsole& con)
         load_tiled_image(o.input, input_tile_size, o.quiet || o.tiler_frames ? nullptr : &hooks, cubeshift_threads());
     if (!image) {
         std::string reason = last_image_error();
-        console_error("%sloading error%s%s!\n", o.tiler ? "   " : "", reason.empty() ? "" : " - ", reason.c_str());
+        print_flushed("%sloading error%s%s!\n", o.tiler ? "   " : "", reason.empty() ? "" : " - ", reason.c_str());
         return nullptr;
     }
     const char* refusal = nullptr;
@@ -98,7 +99,7 @@ TiledImage* load_panorama(const CubeshiftOptions& o, CubeshiftConsole& con)
         refusal = "loading error - not a spherical or cylindrical image!\n\n";
     if (refusal) {
         tiled_image_free(image);
-        console_error("%s", refusal);
+        print_flushed("%s", refusal);
         return nullptr;
     }
     if (plain) console_say(con, "done. (input imagesize %dx%d)\n", image->width, image->height);
@@ -198,11 +199,11 @@ int cubeshift(int argc, char** argv)
         case ParseOutcome::help:
         case ParseOutcome::asked_help:
             print_banner();
-            console_error("%s\n%s\n", description, help);
+            print_flushed("%s\n%s\n", description, help);
             return outcome == ParseOutcome::asked_help ? 0 : 1;
         case ParseOutcome::meminfo: pagestore_meminfo(); return 0;
         case ParseOutcome::memtest: pagestore_memtest(); return 0;
-        case ParseOutcome::failed: console_error("%s", message.c_str()); return 1;
+        case ParseOutcome::failed: print_flushed("%s", message.c_str()); return 1;
         case ParseOutcome::run: break;
     }
     return convert(o, start);

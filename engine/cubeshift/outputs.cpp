@@ -1,6 +1,7 @@
 #include "engine/cubeshift/outputs.h"
 
 #include "engine/cubeshift/rowwriter.h"
+#include "engine/stdoutprint.h"
 
 #include <sys/stat.h>
 
@@ -56,7 +57,7 @@ std::unique_ptr<RowWriter> open_output(ConvertRun& run, const std::string& name,
         w = RowWriter::create(name, width, height, output_format(run.render.image), run.writer);
     }
     if (!w) {
-        console_error("error creating file \"%s\"!\n\n", name.c_str());
+        print_flushed("error creating file \"%s\"!\n\n", name.c_str());
         run.output_failed = true;
     }
     return w;
@@ -66,7 +67,7 @@ void finish_output(ConvertRun& run, std::unique_ptr<RowWriter> w)
 {
     std::string name = w->path();
     if (!RowWriter::finish(std::move(w))) {
-        console_error("error writing file \"%s\"!\n\n", name.c_str());
+        print_flushed("error writing file \"%s\"!\n\n", name.c_str());
         std::remove(name.c_str());  // an incomplete picture must not pass for a finished one
         run.output_failed = true;
     }
