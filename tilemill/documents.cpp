@@ -1,5 +1,6 @@
 #include "tilemill/documents.h"
 
+#include "engine/folders.h"
 #include "engine/stdoutprint.h"
 #include "tilemill/console.h"
 #include "tilemill/files.h"
@@ -164,7 +165,7 @@ bool may_overwrite(ProgressLine& progress, const std::string& path)
 
 void write_xml(const TilingSettings& s, ProgressLine& progress, const std::string& path, const std::string& text)
 {
-    make_parent_dirs(path);
+    make_parent_folders(path);
     if (s.askforxmloverwrite && can_open_for_reading(path) && !may_overwrite(progress, path)) return;
     if (!write_text_file(path, text)) print_flushed("ERROR: can't create file \"%s\"!\n", path.c_str());
 }

@@ -1,6 +1,6 @@
 #include "tilemill/files.h"
 
-#include "tilemill/paths.h"
+#include "engine/folders.h"
 
 #include <unistd.h>
 #include <cstdio>
@@ -30,7 +30,7 @@ bool read_text_file(const std::string& path, std::string& out)
 
 bool write_text_file(const std::string& path, const std::string& text)
 {
-    if (!make_parent_dirs(path)) return false;
+    if (!make_parent_folders(path)) return false;
     std::string temp = path + ".tmp" + std::to_string(getpid());
     File f = open_file(temp, "wb");
     if (!f) return false;
@@ -45,7 +45,7 @@ bool write_text_file(const std::string& path, const std::string& text)
 bool copy_file(const std::string& from, const std::string& to)
 {
     File in = open_file(from, "rb");
-    if (!in || !make_parent_dirs(to)) return false;
+    if (!in || !make_parent_folders(to)) return false;
     File out = open_file(to, "wb");
     if (!out) return false;
     char buf[1 << 16];

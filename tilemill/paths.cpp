@@ -1,8 +1,6 @@
 #include "tilemill/paths.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
 #include <climits>
 
 static size_t last_separator(std::string_view p)
@@ -88,20 +86,6 @@ std::string replace_all(std::string_view s, std::string_view what, std::string_v
     }
     out.append(s.substr(start));
     return out;
-}
-
-bool make_parent_dirs(std::string_view file_path)
-{
-    std::string dir = forward_slashes(directory_of(file_path));
-    for (size_t pos = 1; pos <= dir.size(); ++pos) {
-        if (pos != dir.size() && dir[pos] != '/') continue;
-        std::string part = dir.substr(0, pos);
-        if (part.empty() || part.back() == ':' || part == ".") continue;
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
-    }
-    if (dir.empty()) return true;
-    struct stat st;
-    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string program_dir()

@@ -1,5 +1,5 @@
 // Path and byte-string helpers of the tiler. Paths are byte strings; both "/" and "\" separate
-// folders on input, "/" is written. All functions are pure except make_parent_dirs.
+// folders on input, "/" is written. All functions are pure except program_dir.
 #pragma once
 
 #include <string>
@@ -23,8 +23,5 @@ bool ends_with_nocase(std::string_view s, std::string_view suffix);
 bool starts_with_nocase(std::string_view s, std::string_view prefix);
 // Every occurrence of what replaced by with, left to right, case-sensitive.
 std::string replace_all(std::string_view s, std::string_view what, std::string_view with);
-// Creates the missing folders of a file path (everything before its last separator).
-// Returns false when a folder could not be created.
-bool make_parent_dirs(std::string_view file_path);
 // The folder of the running program, with a trailing "/".
 std::string program_dir();

@@ -1,6 +1,7 @@
 #include "tilemill/smallimages.h"
 
 #include "engine/cutter/cutter.h"
+#include "engine/folders.h"
 #include "engine/imagefile/imagefile.h"
 #include "engine/resize/filters.h"
 #include "engine/resize/resizer.h"
@@ -27,7 +28,7 @@ bool write_jpeg(TilerRun& run, const std::string& path, const RgbaImage& img)
     o.jpeg_sampling_v = 1;
     o.jpeg_optimize = true;
     o.xdpi = o.ydpi = 72;
-    make_parent_dirs(path);
+    make_parent_folders(path);
     ImageFile* f = create_image_file(path, kind_jpeg, img.width, img.height, color_rgb8, &o);
     if (!f) {
         print_flushed("ERROR: unable to create file %s\n", path.c_str());

@@ -1,6 +1,7 @@
 #include "engine/cubeshift/outputs.h"
 
 #include "engine/cubeshift/rowwriter.h"
+#include "engine/folders.h"
 #include "engine/stdoutprint.h"
 
 #include <sys/stat.h>
@@ -22,15 +23,6 @@ bool same_file(const std::string& a, const std::string& b)
     struct stat sa, sb;
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
-}
-
-// Creates the missing folders of a file path; the writer reports what still fails.
-void make_parent_folders(const std::string& path)
-{
-    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
-        std::string folder = path.substr(0, pos);
-        ::mkdir(folder.c_str(), 0777);
-    }
 }
 
 ColorFormat output_format(const TiledImage* image)

@@ -2,15 +2,14 @@
 
 #include "engine/cutter/rowpipeline.h"
 #include "engine/cutter/tilename.h"
+#include "engine/folders.h"
 #include "engine/imagefile/imagefile.h"
 #include "engine/resize/filters.h"
 #include "engine/resize/resizer.h"
 #include "engine/stdoutprint.h"
 
-#include <sys/stat.h>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -35,16 +34,6 @@ const char* color_format_name(int format)
         case color_rgba16: return "RGBA 16bit\n";
         default: return "?\n";
     }
-}
-
-bool make_parent_folders(const std::string& path)
-{
-    for (size_t pos = path.find_first_of("/\\", 1); pos != std::string::npos;
-         pos = path.find_first_of("/\\", pos + 1)) {
-        std::string dir = path.substr(0, pos);
-        if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return false;
-    }
-    return true;
 }
 
 int bytes_per_pixel(int format)

@@ -1,0 +1,9 @@
+// Folders for the files the tools write.
+#pragma once
+
+#include <string_view>
+
+// Creates the missing folders of a file path: every folder before its last separator ("/", or "\"
+// which paths from configurations and templates may carry). True when the file's folder exists
+// afterwards (a path without a folder: always).
+bool make_parent_folders(std::string_view file_path);
