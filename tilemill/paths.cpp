@@ -65,11 +65,6 @@ std::string lower_ascii(std::string_view s)
     return out;
 }
 
-bool ends_with_nocase(std::string_view s, std::string_view suffix)
-{
-    return s.size() >= suffix.size() && lower_ascii(s.substr(s.size() - suffix.size())) == lower_ascii(suffix);
-}
-
 bool starts_with_nocase(std::string_view s, std::string_view prefix)
 {
     return s.size() >= prefix.size() && lower_ascii(s.substr(0, prefix.size())) == lower_ascii(prefix);

@@ -19,7 +19,6 @@ std::string strip_extension(std::string_view p);
 std::string extension_of(std::string_view p);
 // ASCII A-Z lowered; other bytes unchanged.
 std::string lower_ascii(std::string_view s);
-bool ends_with_nocase(std::string_view s, std::string_view suffix);
 bool starts_with_nocase(std::string_view s, std::string_view prefix);
 // Every occurrence of what replaced by with, left to right, case-sensitive.
 std::string replace_all(std::string_view s, std::string_view what, std::string_view with);

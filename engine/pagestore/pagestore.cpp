@@ -391,11 +391,6 @@ std::string pagestore_swap_path(const PageHandle* h)
     return g_temp_folder + name;
 }
 
-std::string pagestore_temp_folder()
-{
-    return g_temp_folder;
-}
-
 void pagestore_fatal(const char* message)
 {
     // The watcher and the caller may fail at once: only the first one ends the process.

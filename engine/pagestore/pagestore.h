@@ -57,8 +57,6 @@ int64_t pagestore_available();
 const PageList* pagestore_list_of(const PageHandle* h);
 // The swap file of h: "<temp folder>pagestore_%04d_%08d.swap" (process id, handle id).
 std::string pagestore_swap_path(const PageHandle* h);
-// The temporary folder in use, with a trailing "/" (empty before the store starts).
-std::string pagestore_temp_folder();
 
 // Prints "pagestore - fatalerror - <message>" to standard output and ends the process with code 1.
 [[noreturn]] void pagestore_fatal(const char* message);
