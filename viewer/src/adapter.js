@@ -9,27 +9,11 @@ import { chooseLevel, levelDensity, screenDensity, tileGrid } from './levels.js'
 import { expandTileUrl } from './urls.js';
 import { CUBE_SIDES, cubeTile, cylinderTile, flatTile, sphereTile } from './geometry.js';
 import { cylinderVfov } from './image.js';
+import { loadImage } from './loadimage.js';
 
 const DEG = Math.PI / 180;
 const MAX_PARALLEL = 6;
 const PREVIEW_ORDER = 1;
-
-/** Loads a picture; resolves with the image element, rejects with a readable error. */
-export function loadImage(url, signal) {
-  return new Promise((resolve, reject) => {
-    const img = new Image();
-    if (typeof location !== 'undefined' && /^https?:/i.test(url)) {
-      try {
-        if (new URL(url).origin !== location.origin) img.crossOrigin = 'anonymous';
-      } catch { /* relative or odd URL: same origin */ }
-    }
-    const fail = () => reject(new Error(`cannot load ${url}`));
-    img.onload = () => (img.decode ? img.decode().catch(() => undefined) : Promise.resolve()).then(() => resolve(img));
-    img.onerror = fail;
-    if (signal) signal.addEventListener('abort', () => { img.src = ''; reject(new Error('aborted')); }, { once: true });
-    img.src = url;
-  });
-}
 
 function makeTexture(source, maxSize) {
   let src = source;

@@ -1,6 +1,6 @@
 // Hotspots on the panorama, drawn by the markers plugin: image hotspots at ath/atv and polygons
 // from their points. Every attribute change re-renders the one hotspot.
-import { loadImage } from './adapter.js';
+import { loadImage } from './loadimage.js';
 import { bool, cssColor, num } from './model.js';
 
 const DEG = Math.PI / 180;

@@ -1,4 +1,5 @@
 // Reads the image and preview elements of a viewer document into a panorama description.
+import { bool, num } from './model.js';
 import { resolveUrl } from './urls.js';
 
 const SIDE_NAMES = { left: 'l', front: 'f', right: 'r', back: 'b', up: 'u', down: 'd' };
@@ -11,11 +12,6 @@ export function attrsOf(el) {
   return out;
 }
 
-const num = (v, def = 0) => {
-  const n = parseFloat(v);
-  return Number.isFinite(n) ? n : def;
-};
-const flag = (v) => /^(true|1|yes|on)$/i.test(String(v ?? '').trim());
 const children = (el) => Array.from(el?.children ?? []);
 const tag = (el) => el.tagName.toLowerCase();
 
@@ -68,7 +64,7 @@ export function describeImage(imageEl, previewEl, base, ctx) {
     baseindex: a.baseindex !== undefined ? Math.trunc(num(a.baseindex, 1)) : 1,
     // The frame shown of an image with frames (a 3D object's photos); the tiler numbers them from 1.
     frame: Math.max(1, Math.trunc(num(a.frame, 1))),
-    multires: flag(a.multires),
+    multires: bool(a.multires),
     levels: [],
     preview: null,
   };
