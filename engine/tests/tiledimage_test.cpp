@@ -191,9 +191,10 @@ TEST(TileCursor, WrapsHorizontallyAndClampsOrZeroesVertically)
     tile_cursor_free(c);
     c = tile_cursor_create(image, 100, false);
     EXPECT_EQ(at(c, 10, 50, 0), 0);
-    // Each cursor keeps its own settings: another one beside it reads the image as it is.
+    // Each cursor keeps its own settings: another one beside it reads the image as it is (in the
+    // other row of tiles: a tile is locked by one cursor at a time).
     TileCursor* plain = tile_cursor_create(image);
-    EXPECT_EQ(at(plain, 10, 50, 0), pixel_value(10, 50, 0));
+    EXPECT_EQ(at(plain, 10, 1050, 0), pixel_value(10, 1050, 0));
     EXPECT_EQ(at(c, 10, 150, 0), pixel_value(10, 50, 0));
     tile_cursor_free(plain);
     tile_cursor_free(c);
