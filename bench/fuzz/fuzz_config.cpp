@@ -7,6 +7,7 @@
 #include "tilemill/documents.h"
 #include "tilemill/inputs.h"
 #include "tilemill/levels.h"
+#include "tilemill/nametemplates.h"
 
 #include <unistd.h>
 #include <cstdio>
