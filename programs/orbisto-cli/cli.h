@@ -10,7 +10,7 @@ struct Args {
     bool help = false;  // --help, -help or -h anywhere an option may stand
     QString app;        // the application folder, with "/"
     QStringList positional;
-    std::map<QString, QString> options;  // --name value
+    std::map<QString, QString> options;  // --name value; flags with an empty value
 };
 
 void print(const QString& line);
@@ -19,6 +19,8 @@ int fail(const QString& message);
 // The same followed by the usage text.
 int usageError(const QString& message);
 QString option(const Args& args, const char* name, const QString& fallback = QString());
+// True when the flag (--force, --json) was given.
+bool hasOption(const Args& args, const char* name);
 
 // PROJECT as given: a project folder, or the name of one below <app>Projects/. False with error
 // when neither holds tour.xml. folder receives the project folder with "/".
@@ -32,3 +34,4 @@ int importContentCommand(const Args& args, bool giga);
 int importResourceCommand(const Args& args);
 int multiresCommand(const Args& args);
 int serveCommand(const Args& args);
+int checkCommand(const Args& args);

@@ -121,6 +121,6 @@ int multiresCommand(const Args& args)
     }
     if (scenes.isEmpty()) return fail(QStringLiteral("The group \"%1\" has no scenes").arg(group));
     Job job(args.app, project);
-    const MultiresResult r = makeMultiresolution(job.context, group, scenes);
-    return job.exitCode(r.failed || r.done.size() != scenes.size());
+    const MultiresResult r = makeMultiresolution(job.context, group, scenes, hasOption(args, "--force"));
+    return job.exitCode(r.failed || r.done.size() + r.unchanged.size() != scenes.size());
 }

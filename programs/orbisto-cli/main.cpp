@@ -58,9 +58,16 @@ const char kUsage[] =
     "      copy the FILEs into the category's folder: picture (.jpg .png .gif), picmap (.jpg\n"
     "      .png), hotspot (.png), spotmark (.png), sound (.mp3 .wav), video (.webm .mp4 .mov\n"
     "      .flv) or skin (.jpg .png .gif); other files are skipped\n"
-    "  multires PROJECT GROUP [SCENE...]\n"
+    "  multires PROJECT GROUP [SCENE...] [--force]\n"
     "      cut multi-resolution tiles of the scenes (all of the group's by default) with tilemill\n"
-    "      and put them into each scene.xml\n"
+    "      and put them into each scene.xml; a scene whose faces and tpl_multires.config are\n"
+    "      unchanged since its last run and whose tiles are all there is skipped (\"未变化，跳过\"),\n"
+    "      unless --force\n"
+    "  check PROJECT [--json]\n"
+    "      check a project or a published tour folder as a web server and a phone see it: files\n"
+    "      named in other letter case or missing, tiles, scene links and lists, names, actions,\n"
+    "      pictures too large for phones; prints the findings as a table (or as JSON); exit code\n"
+    "      1 when there is an error, 0 with warnings only\n"
     "  serve PROJECT [--port N]\n"
     "      serve the project over HTTP on every local address until Ctrl+C or SIGTERM, for\n"
     "      phones and tablets on the network; N defaults to [WebServer] Port of <app>/Config.ini\n"
@@ -78,6 +85,7 @@ QString programFolder()
 bool parseArgs(int argc, char** argv, Args* args, QString* error)
 {
     static const QStringList valued = {"--app", "--parent", "--web-map", "--web-map-key", "--port"};
+    static const QStringList flags = {"--force", "--json"};
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QStringLiteral("--help") || a == QStringLiteral("-help") || a == QStringLiteral("-h")) {
@@ -86,6 +94,10 @@ bool parseArgs(int argc, char** argv, Args* args, QString* error)
         }
         if (!a.startsWith(QStringLiteral("--"))) {
             args->positional.append(a);
+            continue;
+        }
+        if (flags.contains(a)) {
+            args->options[a] = QString();
             continue;
         }
         if (!valued.contains(a)) {
@@ -285,6 +297,11 @@ int usageError(const QString& message)
     return 1;
 }
 
+bool hasOption(const Args& args, const char* name)
+{
+    return args.options.count(QString::fromLatin1(name)) > 0;
+}
+
 QString option(const Args& args, const char* name, const QString& fallback)
 {
     auto it = args.options.find(QString::fromLatin1(name));
@@ -353,5 +370,6 @@ int main(int argc, char** argv)
     if (command == QStringLiteral("import-resource")) return importResourceCommand(args);
     if (command == QStringLiteral("multires")) return multiresCommand(args);
     if (command == QStringLiteral("serve")) return serveCommand(args);
+    if (command == QStringLiteral("check")) return checkCommand(args);
     return usageError(QStringLiteral("unknown command \"%1\"").arg(command));
 }

@@ -1,5 +1,6 @@
 #include "orbisto/core/import/multires.h"
 
+#include "orbisto/core/import/multiresinputs.h"
 #include "orbisto/core/project/layout.h"
 #include "orbisto/core/project/names.h"
 #include "orbisto/core/project/projectpaths.h"
@@ -13,10 +14,10 @@ namespace {
 
 constexpr char kMultiresFile[] = "multires.xml";
 
-enum class Outcome { Done, Skipped, Failed };
+enum class Outcome { Done, Unchanged, Skipped, Failed };
 
 // One scene; Failed with failure set (empty when the runner told the user already).
-Outcome processScene(const ImportContext& ctx, const QString& group, const QString& scene, QString* failure)
+Outcome processScene(const ImportContext& ctx, const QString& group, const QString& scene, bool force, QString* failure)
 {
     JobHost* host = ctx.host;
     const QString folder = isPlainName(group) && isPlainName(scene)
@@ -28,6 +29,11 @@ Outcome processScene(const ImportContext& ctx, const QString& group, const QStri
     }
     const QString p = withTrailingSlash(folder);
     const QString multiresPath = p + QLatin1String(kMultiresFile);
+    if (!force && multiresUpToDate(ctx.appDir, p)) {
+        host->setStatusText(QStringLiteral("未变化，跳过") + scene);
+        return Outcome::Unchanged;
+    }
+    removeMultiresInputs(p);
     if (QFileInfo::exists(multiresPath)) QFile::remove(multiresPath);
     // An old result that stays could not be told from a new one.
     if (QFileInfo::exists(multiresPath)) return Outcome::Skipped;
@@ -37,6 +43,9 @@ Outcome processScene(const ImportContext& ctx, const QString& group, const QStri
     QStringList faces;
     for (const char* c : {"l", "f", "r", "b", "u", "d"})
         faces.append(p + QStringLiteral("cube/cube_") + QLatin1String(c) + QStringLiteral(".jpg"));
+    // Hashed before the run: what the tiles are cut from, not what the faces became since.
+    MultiresInputs inputs;
+    const bool hashed = hashMultiresInputs(multiresInputPaths(ctx.appDir, p), &inputs, nullptr);
     const QString program = QStringLiteral("Command/tilemill");
     const QStringList arguments = QStringList{QStringLiteral("tpl_multires.config")} + faces;
     const QString result = ctx.runner->run(program, arguments);
@@ -58,6 +67,8 @@ Outcome processScene(const ImportContext& ctx, const QString& group, const QStri
         *failure = error;
         return Outcome::Failed;
     }
+    // Without the record the next run only cuts the tiles again.
+    if (hashed) writeMultiresInputs(p, inputs, nullptr);
     return Outcome::Done;
 }
 
@@ -77,15 +88,17 @@ bool mergeMultiresDocument(XmlDocument& scene, const XmlDocument& multires, QStr
     return true;
 }
 
-MultiresResult makeMultiresolution(const ImportContext& ctx, const QString& group, const QStringList& scenes)
+MultiresResult makeMultiresolution(const ImportContext& ctx, const QString& group, const QStringList& scenes,
+                                   bool force)
 {
     MultiresResult result;
     JobScope job(ctx.host);
     for (const QString& scene : scenes) {
         job.showProgress();
         QString failure;
-        const Outcome outcome = processScene(ctx, group, scene, &failure);
+        const Outcome outcome = processScene(ctx, group, scene, force, &failure);
         if (outcome == Outcome::Done) result.done.append(scene);
+        if (outcome == Outcome::Unchanged) result.unchanged.append(scene);
         if (outcome != Outcome::Failed) continue;
         result.failed = true;
         if (!failure.isEmpty()) ctx.host->message(failure);

@@ -9,13 +9,17 @@
 #include <QStringList>
 
 struct MultiresResult {
-    QStringList done;     // the scenes whose scene.xml now shows tiles
-    bool failed = false;  // a scene was left as it was, with a message
+    QStringList done;       // the scenes whose scene.xml now shows tiles
+    QStringList unchanged;  // skipped: tiles and inputs as at their last processing
+    bool failed = false;    // a scene was left as it was, with a message
 };
 
-// Processes the scenes of group, in the order given. A scene whose old multires.xml cannot be
-// removed is skipped; one whose tiler run fails keeps its scene.xml, and the next one goes on.
-MultiresResult makeMultiresolution(const ImportContext& ctx, const QString& group, const QStringList& scenes);
+// Processes the scenes of group, in the order given. Unless force, a scene whose faces and
+// configuration are unchanged since its last processing and whose tiles are all there is skipped
+// ("未变化，跳过" + name). A scene whose old multires.xml cannot be removed is skipped; one whose
+// tiler run fails keeps its scene.xml, and the next one goes on.
+MultiresResult makeMultiresolution(const ImportContext& ctx, const QString& group, const QStringList& scenes,
+                                   bool force = false);
 
 // Step 4 and 5 on the documents: a copy of multires's first preview appended when scene has no
 // preview, scene's first image removed and a copy of multires's first image appended. False with

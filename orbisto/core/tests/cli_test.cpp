@@ -7,10 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -329,4 +332,55 @@ TEST(OrbistoCli, ImportAndMultiresolutionInAFreshApplicationFolder)
     }
     r = run_process(cli(), {"--app", app, "scenes", "漫游"});
     EXPECT_EQ(r.out, group + "\t1\t" + scene + "\t\n");
+}
+
+TEST(OrbistoCli, MultiresolutionSkipsUnchangedScenesAndCheckReportsTheTour)
+{
+    TempDir dir;
+    const std::string app = dir / "app";
+    layOutApp(app);
+    makePanorama(dir / "a.jpg");
+    ASSERT_EQ(run_process(cli(), {"--app", app, "create-project", "漫游"}).exit_code, 0);
+    ProcessResult r = run_process(cli(), {"--app", app, "import", "漫游", "默认分组", dir / "a.jpg"});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    r = run_process(cli(), {"--app", app, "scenes", "漫游"});
+    const std::vector<std::string> row = [&] {
+        std::vector<std::string> cells;
+        std::stringstream line(r.out.substr(0, r.out.find('\n')));
+        for (std::string cell; std::getline(line, cell, '\t');) cells.push_back(cell);
+        return cells;
+    }();
+    ASSERT_GE(row.size(), 3u) << r.out;
+    const std::string group = row[0], scene = row[2];
+
+    r = run_process(cli(), {"--app", app, "multires", "漫游", group});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    r = run_process(cli(), {"--app", app, "multires", "漫游", group});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "未变化，跳过" + scene + "\n");
+    r = run_process(cli(), {"--app", app, "multires", "漫游", group, "--force"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.out.find("正在处理>>>" + scene + "\n"), std::string::npos);
+
+    // A fresh import has no title: warnings only, exit code 0.
+    const std::string project = app + "/Projects/漫游";
+    r = run_process(cli(), {"--app", app, "check", "漫游"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(lines(r.out).front().rfind("级别  文件", 0), 0u) << r.out;
+    EXPECT_EQ(lines(r.out).back(), "0 个错误，1 个警告");
+
+    std::filesystem::remove(project + "/scene/" + group + "/" + scene + "/tiles/l1_f_1_1.jpg");
+    r = run_process(cli(), {"--app", app, "check", project, "--json"});
+    EXPECT_EQ(r.exit_code, 1);
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+    EXPECT_EQ(json.value("errors").toInt(), 1) << r.out;
+    EXPECT_EQ(json.value("warnings").toInt(), 1) << r.out;
+
+    // The missing tile makes the next run cut the scene again.
+    r = run_process(cli(), {"--app", app, "multires", "漫游", group});
+    EXPECT_NE(r.out.find("正在处理>>>" + scene + "\n"), std::string::npos);
+
+    r = run_process(cli(), {"--app", app, "check", dir / "nothing"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out.rfind("orbisto-cli: ", 0), 0u) << r.out;
 }

@@ -12,6 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <chrono>
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -189,7 +193,7 @@ TEST_F(ImportTest, MultiresolutionTwiceLeavesOnePreviewAndTheNewImage)
     const QString scene = r.scenes[0].name;
     const std::string doc = "scene/" + ss(group) + "/" + ss(scene) + "/scene.xml";
     for (int run = 0; run < 2; ++run) {
-        const MultiresResult m = makeMultiresolution(ctx, group, {scene});
+        const MultiresResult m = makeMultiresolution(ctx, group, {scene}, run == 1);  // forced: nothing changed
         ASSERT_TRUE(host.messages.isEmpty()) << ss(host.messages.join("\n"));
         EXPECT_EQ(m.done, QStringList{scene});
         XmlDocument d = this->doc(doc);
@@ -202,6 +206,51 @@ TEST_F(ImportTest, MultiresolutionTwiceLeavesOnePreviewAndTheNewImage)
     EXPECT_TRUE(host.statuses.contains(QStringLiteral("正在处理>>>") + scene));
     EXPECT_TRUE(host.statuses.contains(QStringLiteral("正在处理scene.xml")));
     EXPECT_TRUE(host.output.last().contains("tpl_multires.config"));  // the command line, after the run
+}
+
+TEST_F(ImportTest, MultiresolutionOnlyWhereSomethingChanged)
+{
+    makeJpeg(dir / "in/a.jpg", 800, 400);
+    makeJpeg(dir / "in/b.jpg", 900, 450);
+    const SceneImportResult r = AddSceneFromStrList(ctx, group, files(dir, {"in/a.jpg", "in/b.jpg"}));
+    ASSERT_EQ(r.scenes.size(), 2);
+    const QString a = r.scenes[0].name, b = r.scenes[1].name;
+    const QStringList both = {a, b};
+    const std::string folderB = "scene/" + ss(group) + "/" + ss(b) + "/";
+    auto run = [&](bool force = false) {
+        host.statuses.clear();
+        const MultiresResult m = makeMultiresolution(ctx, group, both, force);
+        EXPECT_TRUE(host.messages.isEmpty()) << ss(host.messages.join("\n"));
+        EXPECT_FALSE(m.failed);
+        return m;
+    };
+    EXPECT_EQ(run().done, both);
+    ASSERT_TRUE(file_exists(path(folderB + "multires.inputs")));
+
+    MultiresResult m = run();
+    EXPECT_TRUE(m.done.isEmpty());
+    EXPECT_EQ(m.unchanged, both);
+    EXPECT_TRUE(host.statuses.contains(QStringLiteral("未变化，跳过") + b));
+    EXPECT_FALSE(host.statuses.contains(QStringLiteral("正在处理>>>") + a));
+
+    // Touched without a change: still skipped, by content.
+    const std::string faceB = path(folderB + "cube/cube_u.jpg");
+    fs::last_write_time(faceB, fs::last_write_time(faceB) + std::chrono::seconds(5));
+    EXPECT_EQ(run().unchanged, both);
+
+    // A face changed: that scene only.
+    QImage face(qs(faceB));
+    face.setPixel(0, 0, qRgb(255, 0, 0));
+    ASSERT_TRUE(face.save(qs(faceB), "JPEG"));
+    m = run();
+    EXPECT_EQ(m.done, QStringList{b});
+    EXPECT_EQ(m.unchanged, QStringList{a});
+
+    // Tiles deleted: cut again.
+    fs::remove_all(path(folderB + "tiles"));
+    EXPECT_EQ(run().done, QStringList{b});
+
+    EXPECT_EQ(run(true).done, both);
 }
 
 TEST_F(ImportTest, AFailedItemLeavesNoTraceAndStopsTheDrop)
