@@ -176,7 +176,7 @@ TEST(OrbistoCli, ErrorsExitWithOne)
         {{"serve", dir / "plain"},
          "orbisto-cli: \"" + dir / "plain" + "\" is not a project folder (it has no tour.xml)"},
         {{"--parent"}, "orbisto-cli: the option --parent needs a value"},
-        {{"--force", "groups"}, "orbisto-cli: unknown option --force"},
+        {{"--frobnicate", "groups"}, "orbisto-cli: unknown option --frobnicate"},
         {{"groups", dir / "plain"},
          "orbisto-cli: \"" + dir / "plain" + "\" is not a project folder (it has no tour.xml)"},
         {{"create-project", "p", "--parent", dir.path()}, "orbisto-cli: \"" + dir / "p" + "\" exists already"},

@@ -44,6 +44,8 @@ protected:
     void SetUp() override
     {
         ProjectTest::SetUp();
+        sa = "scene/" + ss(group) + "/SA/";
+        sb = "scene/" + ss(group) + "/SB/";
         importScenes(group, {"SA", "SB"});
         XmlDocument index = doc(groupScenes(group));
         for (pugi::xml_node item : xmlFindAll(index.root(), "sceneitem"))
@@ -83,7 +85,7 @@ protected:
         write_file(path("files/hotspot/arrow.png"), "png");
     }
 
-    std::string sa = "scene/" + ss(group) + "/SA/", sb = "scene/" + ss(group) + "/SB/";
+    std::string sa, sb;  // the two scene folders, with "/"
 
     // Replaces text in a file of the project (the file must hold it).
     void edit(const std::string& rel, const std::string& from, const std::string& to)
