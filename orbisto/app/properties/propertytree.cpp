@@ -4,6 +4,12 @@
 
 #include <QHeaderView>
 
+#include <algorithm>
+
+namespace {
+constexpr int kNameColumnWidth = 170;
+}  // namespace
+
 TPropertyTree::TPropertyTree(QWidget* parent)
     : QTreeView(parent), model_(new TPropertyTreeModel(this)), prompts_(standardPrompts())
 {
@@ -17,7 +23,10 @@ TPropertyTree::TPropertyTree(QWidget* parent)
     setAlternatingRowColors(true);
     header()->setSectionResizeMode(0, QHeaderView::Interactive);
     header()->setStretchLastSection(true);
-    header()->resizeSection(0, 170);
+    header()->resizeSection(0, kNameColumnWidth);
+    connect(header(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == 0 && !fittingNameColumn_) nameColumnDragged_ = true;
+    });
 
     // While the tree is rebuilt the current row moves on its own: that starts no edit.
     const auto busy = [this] { updating_ = true; };
@@ -41,6 +50,20 @@ TPropertyTree::TPropertyTree(QWidget* parent)
 }
 
 TPropertyTree::~TPropertyTree() = default;
+
+void TPropertyTree::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    fitNameColumn();
+}
+
+void TPropertyTree::fitNameColumn()
+{
+    if (nameColumnDragged_) return;
+    fittingNameColumn_ = true;
+    header()->resizeSection(0, std::min(kNameColumnWidth, viewport()->width() / 2));
+    fittingNameColumn_ = false;
+}
 
 void TPropertyTree::setEditLink(TTourPropertyEditLink* link)
 {

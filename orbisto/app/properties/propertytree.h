@@ -66,8 +66,12 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // In a narrow pane the name column gives up to half the width, so values stay readable.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitNameColumn();
+
     TPropertyTreeModel* model_;
     TTourPropertyEditLink* link_ = nullptr;
     RowWriter writer_;
@@ -79,4 +83,6 @@ private:
     Prompts prompts_;
     std::function<void(const QModelIndex&)> post_;
     bool updating_ = false;
+    bool nameColumnDragged_ = false;  // the user set the width: it is kept
+    bool fittingNameColumn_ = false;
 };

@@ -1,10 +1,12 @@
 #include "orbisto/app/resources/mediapanel.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QSlider>
@@ -70,7 +72,7 @@ TMediaPanel::TMediaPanel(QWidget* parent)
         if (player_->playbackState() == QMediaPlayer::PlayingState)
             player_->pause();
         else
-            player_->play();
+            play();
     });
     connect(stop_, &QPushButton::clicked, this, [this] {
         if (player_) player_->stop();
@@ -87,7 +89,6 @@ void TMediaPanel::makePlayer()
     if (player_) return;
     player_ = new QMediaPlayer(this);
     audio_ = new QAudioOutput(this);
-    player_->setAudioOutput(audio_);
     video_ = new QVideoWidget;
     screen_->addWidget(video_);
     player_->setVideoOutput(video_);
@@ -102,6 +103,22 @@ void TMediaPanel::makePlayer()
     connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
         status_->setText(QStringLiteral("无法播放：") + text);
     });
+}
+
+void TMediaPanel::play()
+{
+    if (!player_) return;
+    // Qt's FFmpeg player crashes when it renders sound with no output device (no sound card, no
+    // sound server): without one the file plays silently and the panel says so.
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
+        player_->setAudioOutput(nullptr);
+        status_->setText(QStringLiteral("没有可用的声音设备，播放时听不到声音。"));
+    } else {
+        audio_->setDevice(device);
+        player_->setAudioOutput(audio_);
+    }
+    player_->play();
 }
 
 void TMediaPanel::setMedia(const QString& path, bool video)

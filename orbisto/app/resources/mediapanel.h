@@ -30,6 +30,8 @@ public:
     // Stops and lets go of the file (before it is deleted, or when another row is selected).
     void release();
     const QString& path() const { return path_; }
+    // Plays from where it stands, through the default sound device when there is one.
+    void play();
     // Null until a file was given.
     QMediaPlayer* player() const { return player_; }
 

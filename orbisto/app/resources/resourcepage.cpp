@@ -81,6 +81,8 @@ TResourcePage::TResourcePage(QWidget* parent)
     split->addWidget(panels_);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
+    // Halves from the start: the property rows need as much room as the list above them.
+    split->setSizes({1000, 1000});
     split->setChildrenCollapsible(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

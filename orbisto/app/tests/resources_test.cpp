@@ -174,6 +174,10 @@ TEST_F(ResourcesTab, PicturesAndSoundsShowInThePanel)
     EXPECT_EQ(player->source(), QUrl::fromLocalFile(project + "files/sound/tone.mp3"));
     EXPECT_TRUE(waitFor([&] { return player->duration() > 0; })) << ss(player->errorString());
     EXPECT_NEAR(double(player->duration()), 600.0, 60.0);
+    // It plays, with or without a sound device on the machine.
+    page->mediaPanel()->findChild<QPushButton*>("btnPlay")->click();
+    EXPECT_TRUE(waitFor([&] { return player->position() > 0; })) << ss(player->errorString());
+    page->mediaPanel()->findChild<QPushButton*>("btnStop")->click();
 
     // Deleting the sound lets go of it, deletes it without asking and drops the entry.
     page->miDeleteClick();
