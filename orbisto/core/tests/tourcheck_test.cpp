@@ -65,7 +65,7 @@ protected:
             "<hotspot name=\"door\" url=\"%FIRSTXML%/files/hotspot/arrow.png\" onclick=\"ORB_LoadScene(" +
                 g +
                 ",SB);\" />\n"
-                "<hotspot name=\"sign\" url=\"%FIRSTXML%/files/hotspot/arrow.png\" onclick=\"wave();\" />\n"
+                "<hotspot name=\"sign\" url=\"%FIRSTXML%/files/hotspot/sign.png\" onclick=\"wave();\" />\n"
                 "</spheon>\n");
         for (const char* side : {"l", "f", "r", "b", "u", "d"}) {
             for (int row = 1; row <= 2; ++row)
@@ -83,6 +83,7 @@ protected:
         write_file(path(sa + "ThumbImage.jpg"), "thumb");
         write_file(path(sb + "ThumbImage.jpg"), "thumb");
         write_file(path("files/hotspot/arrow.png"), "png");
+        write_file(path("files/hotspot/sign.png"), "png");
     }
 
     std::string sa, sb;  // the two scene folders, with "/"
