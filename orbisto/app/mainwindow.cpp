@@ -10,6 +10,7 @@
 #include "orbisto/app/scenepage.h"
 #include "orbisto/app/skinpage.h"
 #include "orbisto/app/tipwindow.h"
+#include "orbisto/app/tour/tourpropertyeditor.h"
 #include "orbisto/app/webbridge.h"
 #include "orbisto/app/workspaceview.h"
 #include "orbisto/core/preview/previewserver.h"
@@ -76,6 +77,10 @@ TFormMain::TFormMain(const QString& appDir, Prompts prompts, QWidget* parent)
     split->setChildrenCollapsible(false);
     setCentralWidget(split);
     createStatusBar();
+    tourEditor_ = new TTourPropertyEditor(projectPage_->tourTree());
+    connect(tourEditor_, &TTourPropertyEditor::treeClicked, this, [this] {
+        if (state_.projectOpen()) offerTip(2, tourTipPosition());
+    });
     registerPropertyTree(emTourProperty, projectPage_->tourTree());
     registerPropertyTree(emSceneProperty, scenePage_->scenePropertyTree());
     registerPropertyTree(emResourceProperty, projectPage_->resourceTree());
@@ -290,6 +295,14 @@ void TFormMain::offerTip(int kind, const QPoint& topLeft)
     if (kind == 0) at = QPoint(frame.left() + toolBar_->geometry().left() + 80, frame.top() + 108);
     if (kind == 1) at = QPoint(frame.left() + toolBar_->geometry().left() + 700, frame.top() + 65);
     TFormTip::showTip(picture, at, state_.settings.showTipTime, this);
+}
+
+QPoint TFormMain::tourTipPosition() const
+{
+    const QWidget* tabs = projectPage_->tourTabs();
+    const int left = tabs->mapTo(this, QPoint(0, 0)).x();
+    const QRect frame = frameGeometry();
+    return {frame.left() + left - 150, frame.top() + 10};
 }
 
 void TFormMain::registerEditorTree(int message, QAbstractItemView* tree)

@@ -43,6 +43,7 @@ class TWebBrowser;
 class WebBridge;
 class TPropertyTree;
 class TPublicResources;
+class TTourPropertyEditor;
 class WorkspaceViewModel;
 struct CreateResult;
 struct Tdirdata;
@@ -138,6 +139,8 @@ public:
     // Tip kind 0..3, once per run while ShowTip is on. Kinds 2 and 3 take their screen position
     // from the editor that offers them; 0 and 1 are placed against the tool bar.
     void offerTip(int kind, const QPoint& topLeft = QPoint());
+    // Where tip 2 (the tour properties) shows: 150 pixels left of the property tabs, near the top.
+    QPoint tourTipPosition() const;
 
     // The property tree that handles an editor start message.
     void registerEditorTree(int message, QAbstractItemView* tree);
@@ -169,6 +172,9 @@ public:
     void btnBuild2LocalClick();
     // Exports item of the open project into a folder the user chooses; cancel ends it.
     void exportItem(const PanoItem& item);
+
+    // The tour properties editor of the "常规" tab.
+    TTourPropertyEditor* tourEditor() const { return tourEditor_; }
 
     // The scene commands (also reachable through command()).
     void ac_TourDefaultSceneExecute();
@@ -295,6 +301,7 @@ private:
     QTabWidget* pcMain_ = nullptr;
     ProjectPage* projectPage_ = nullptr;
     ScenePage* scenePage_ = nullptr;
+    TTourPropertyEditor* tourEditor_ = nullptr;
     QPlainTextEdit* memoInfo_ = nullptr;
     QProgressBar* gauge_ = nullptr;
     QLabel* statusText_ = nullptr;

@@ -7,6 +7,7 @@
 #include "orbisto/app/smallpreviewpanel.h"
 #include "orbisto/app/thumbchooser.h"
 #include "orbisto/app/webbrowser.h"
+#include "orbisto/app/tour/tourpropertyeditor.h"
 #include "orbisto/app/workspaceview.h"
 #include "orbisto/core/project/projectpaths.h"
 #include "orbisto/core/scenes/contentlistmodel.h"
@@ -75,10 +76,13 @@ bool TFormMain::openProject(const QString& projectDir)
     // A broken resource document is reported; the project opens all the same.
     QString resourceError;
     const bool resourcesRead = projectPage_->resourcePage()->openProject(state_.openProject, &resourceError);
+    QString tourError;
+    const bool tourRead = tourEditor_->open(state_.openProject, &tourError);
     stopBusyTicker();
     setIdleStatus();
     if (!ok) prompts_.errorReport(this, error);
     if (!resourcesRead) prompts_.errorReport(this, resourceError);
+    if (ok && !tourRead) prompts_.errorReport(this, tourError);
     return ok;
 }
 
@@ -120,6 +124,7 @@ void TFormMain::clearProjectViews()
 {
     projectPage_->clearSummary();
     projectPage_->resourcePage()->openProject(QString(), nullptr);
+    tourEditor_->close();
     projectPage_->showNoProject(true);
     sceneModel_->clear();
     contentModel_->clear();

@@ -7,6 +7,7 @@
 #include "orbisto/app/scenepage.h"
 #include "orbisto/app/skinpage.h"
 #include "orbisto/app/smallpreviewpanel.h"
+#include "orbisto/app/tour/tourpropertyeditor.h"
 #include "orbisto/app/webbridge.h"
 #include "orbisto/app/webbrowser.h"
 #include "orbisto/core/assembly/previewdocument.h"
@@ -102,7 +103,11 @@ void TFormMain::applyTabChange()
 {
     const TabChangePlan plan = planTabChange(shownTab_, skinPage_->subTab());
     for (Browser b : plan.blank) browser(b)->blank();
-    if (plan.refreshSummary) refreshProjectSummary();
+    if (plan.refreshSummary) {
+        refreshProjectSummary();
+        // Another command (the start scene, for one) may have changed tour.xml meanwhile.
+        tourEditor_->refresh();
+    }
     if (plan.loadPreview) {
         if (state_.previewUrl.isEmpty())
             browser(Browser::Preview)->blank();

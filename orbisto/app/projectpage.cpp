@@ -122,24 +122,6 @@ QLabel* valueLabel(const char* name)
     return l;
 }
 
-// The project's summary as read-only rows of the tour tree, until the tour editor fills it.
-std::unique_ptr<TPropertyNodes> summaryRows(const ProjectSummary& s)
-{
-    auto nodes = std::make_unique<TPropertyNodes>();
-    TTourPropertyData group;
-    group.Caption = group.Name = QStringLiteral("项目信息");
-    TPropertyNode* top = nodes->root().append(group);
-    const std::pair<const char*, QString> rows[] = {
-        {"项目名称", s.name}, {"创建日期", s.dateTime}, {"文件大小", s.sizeText}, {"场景总数", s.sceneCountText}};
-    for (const auto& [caption, value] : rows) {
-        TTourPropertyData row;
-        row.Caption = row.Name = QString::fromUtf8(caption);
-        row.Value = value;
-        top->append(row);
-    }
-    return nodes;
-}
-
 }  // namespace
 
 ProjectPage::ProjectPage(QWidget* parent) : QWidget(parent), stack_(new QStackedWidget(this))
@@ -354,12 +336,6 @@ void ProjectPage::setSummary(const ProjectSummary& s)
     date_->setText(s.dateTime);
     size_->setText(s.sizeText);
     count_->setText(s.sceneCountText);
-    if (s.name.isEmpty() && s.dateTime.isEmpty() && s.sizeText.isEmpty() && s.sceneCountText.isEmpty()) {
-        tourTree_->propertyModel()->clear();
-    } else {
-        tourTree_->propertyModel()->reset(summaryRows(s));
-        tourTree_->expandAll();
-    }
     cover_->setPicture(QPixmap(s.coverPath));
 }
 

@@ -36,6 +36,7 @@ public:
     TPropertyTree* resourceTree() const;
     // Shows the "资源" tab.
     void showResources();
+    QTabWidget* tourTabs() const { return tourTabs_; }
     // The publishing box: the chosen base folder, kept for the rest of the run.
     QString publishFolder() const;
     void setPublishFolder(const QString& folder);

@@ -30,6 +30,11 @@ struct TPickRequest {
 // several rows through the tree's model and writer). The edit ends either way.
 using TPickerEntry = std::function<std::optional<QString>(const TPickRequest& request)>;
 
+// Opens the crop dialog on picture (a full path) starting from crop ("x|y|w|h", empty for the whole
+// picture); the new crop text when the user confirms.
+using TCropDialogEntry =
+    std::function<std::optional<QString>(QWidget* parent, const QString& picture, const QString& crop)>;
+
 // Opens the code editor modally on code, titled title; the edited code when the user confirms.
 using TCodeEditorEntry =
     std::function<std::optional<QString>(QWidget* parent, const QString& code, const QString& title)>;

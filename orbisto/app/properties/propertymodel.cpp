@@ -1,6 +1,16 @@
 #include "orbisto/app/properties/propertymodel.h"
 
+#include <QDataStream>
 #include <QFont>
+#include <QIODevice>
+#include <QMimeData>
+
+namespace {
+
+// A dragged row travels as the row numbers from the root down to it.
+constexpr char kRowMime[] = "application/x-orbisto-property-row";
+
+}  // namespace
 
 TPropertyTreeModel::TPropertyTreeModel(QObject* parent)
     : QAbstractItemModel(parent), nodes_(std::make_unique<TPropertyNodes>()), editable_(&defaultEditable)
@@ -145,5 +155,67 @@ Qt::ItemFlags TPropertyTreeModel::flags(const QModelIndex& index) const
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (editable_(*node(index), index.column())) f |= Qt::ItemIsEditable;
+    if (canDrop_ && !node(index)->isTopLevel()) f |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     return f;
+}
+
+void TPropertyTreeModel::setRowDrops(std::function<bool(const TPropertyNode&, const TPropertyNode&)> canDrop,
+                                     std::function<void(TPropertyNode*, TPropertyNode*)> drop)
+{
+    canDrop_ = std::move(canDrop);
+    drop_ = std::move(drop);
+}
+
+QStringList TPropertyTreeModel::mimeTypes() const
+{
+    return {QString::fromLatin1(kRowMime)};
+}
+
+QMimeData* TPropertyTreeModel::mimeData(const QModelIndexList& indexes) const
+{
+    if (indexes.isEmpty() || !canDrop_) return nullptr;
+    QList<int> path;
+    for (const TPropertyNode* n = node(indexes.first()); n && n->parent(); n = n->parent()) path.prepend(n->row());
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << path;
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kRowMime), bytes);
+    return data;
+}
+
+TPropertyNode* TPropertyTreeModel::draggedNode(const QMimeData* data) const
+{
+    if (!data || !data->hasFormat(QString::fromLatin1(kRowMime))) return nullptr;
+    QList<int> path;
+    QDataStream in(data->data(QString::fromLatin1(kRowMime)));
+    in >> path;
+    TPropertyNode* n = &nodes_->root();
+    for (int row : path) {
+        if (row < 0 || row >= n->childCount()) return nullptr;
+        n = n->child(row);
+    }
+    return path.isEmpty() ? nullptr : n;
+}
+
+bool TPropertyTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int row, int,
+                                         const QModelIndex& parent) const
+{
+    // Only onto a row: a drop between rows (row >= 0) would mean an insertion.
+    if (!canDrop_ || row >= 0 || !parent.isValid()) return false;
+    const TPropertyNode* dragged = draggedNode(data);
+    const TPropertyNode* target = node(parent);
+    return dragged && dragged != target && canDrop_(*dragged, *target);
+}
+
+bool TPropertyTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                      const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent)) return false;
+    TPropertyNode* dragged = draggedNode(data);
+    TPropertyNode* target = node(parent);
+    drop_(dragged, target);
+    nodeChanged(indexOf(dragged));
+    nodeChanged(indexOf(target));
+    return true;
 }

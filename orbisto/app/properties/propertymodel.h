@@ -45,6 +45,11 @@ public:
     // is not vtNone. Trees that also rename attributes in column 0 widen it.
     void setEditable(std::function<bool(const TPropertyNode&, int column)> editable);
     static bool defaultEditable(const TPropertyNode& node, int column);
+    // Rows that may be dragged onto other rows (not between them): canDrop tells which pairs,
+    // drop carries out a drop of dragged onto target. Nothing is removed or inserted by the drag
+    // itself. Without rules no row can be dragged.
+    void setRowDrops(std::function<bool(const TPropertyNode& dragged, const TPropertyNode& target)> canDrop,
+                     std::function<void(TPropertyNode* dragged, TPropertyNode* target)> drop);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -53,12 +58,24 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
 
 private:
     void captionsChanged(const QModelIndex& parent);
+    // The node a drag of this model carries; null for foreign data or a row that is gone.
+    TPropertyNode* draggedNode(const QMimeData* data) const;
 
     std::unique_ptr<TPropertyNodes> nodes_;
     bool engName_ = false;
     std::function<QString(const TPropertyNode&)> valueText_;
     std::function<bool(const TPropertyNode&, int column)> editable_;
+    std::function<bool(const TPropertyNode&, const TPropertyNode&)> canDrop_;
+    std::function<void(TPropertyNode*, TPropertyNode*)> drop_;
 };
