@@ -20,7 +20,7 @@ window.spheonviewer = {
   /**
    * Creates a viewer in `element` and loads options.xml.
    * options: xml, vars ("a=1&b=2" or an object), swfpath, bgcolor, onready(viewer) (may return a promise),
-   * onerror(message), onloadcomplete(viewer).
+   * onerror(message), onloadcomplete(viewer), onautorotatecomplete(viewer).
    */
   create(element, options = {}) {
     injectStyles();

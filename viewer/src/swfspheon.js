@@ -34,7 +34,8 @@
 
   /**
    * Creates a viewer. Options: xml (document URL), target (element or its id), html5 (mode),
-   * vars (object or "a=1&b=2"), bgcolor, onready(viewer), onerror(message), onloadcomplete(viewer).
+   * vars (object or "a=1&b=2"), bgcolor, onready(viewer), onerror(message), onloadcomplete(viewer),
+   * onautorotatecomplete(viewer) (autorotation turned once all round in the current panorama).
    * Returns a handle with get(path), set(path, value), call(code) and ready (a promise of the
    * viewer); get answers undefined until the viewer runs.
    */
@@ -65,6 +66,7 @@
         onready: opts.onready,
         onerror: opts.onerror,
         onloadcomplete: opts.onloadcomplete,
+        onautorotatecomplete: opts.onautorotatecomplete,
       });
       return handle.viewer.ready;
     }, (err) => {

@@ -22,7 +22,14 @@ export class ViewControl {
     this.attrs = { ...DEFAULTS };
     this.image = null;
     this.guard = false;
-    this.inertia = viewer.psv.config.moveInertia;
+    this.baseInertia = viewer.psv.config.moveInertia;
+    this.inertia = this.baseInertia;
+  }
+
+  /** Whether a drag goes on turning after the button is let go (drag2dsmooth) or stops (drag2d). */
+  setInertia(on) {
+    this.inertia = on ? this.baseInertia : 0;
+    if (!this.flat) this.psv.config.moveInertia = this.inertia;
   }
 
   get psv() {
@@ -288,6 +295,7 @@ export class ViewControl {
         this.guard = false;
       }
     }
+    this.v.viewMoved = true;
     this.v.fire('onviewchange');
   }
 }

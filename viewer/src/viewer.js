@@ -5,12 +5,17 @@ import { Viewer as Renderer } from '@photo-sphere-viewer/core';
 import { MarkersPlugin } from '@photo-sphere-viewer/markers-plugin';
 import { SpheonAdapter } from './adapter.js';
 import { splitPath } from './actions.js';
+import { AutoRotate } from './autorotate.js';
+import { ContextMenu } from './contextmenu.js';
+import { Controls } from './controls.js';
 import { describeImage, attrsOf } from './image.js';
 import { Hotspots } from './hotspots.js';
 import { Layers } from './layers.js';
-import { Item, NamedList, cssColor, num } from './model.js';
+import { Item, NamedList, bool, cssColor, num } from './model.js';
+import { Progress } from './progress.js';
 import { ActionRunner } from './runner.js';
 import { folderOf, resolveUrl } from './urls.js';
+import { TourMusic } from './tourmusic.js';
 import { LoadError, loadXmlDocument } from './xmlload.js';
 import { ViewControl } from './view.js';
 
@@ -21,6 +26,10 @@ const MAX_INCLUDE_DEPTH = 16;
 const MAX_INCLUDES = 256;
 // Points a polygon may be given by actions: a count of billions would never finish.
 const MAX_POINTS = 10000;
+// Elements whose attributes the bridge and actions may set before a document wrote them.
+const SETTING_TAGS = /^(ide|events|autorotate|control|display|area|contextmenu|tourmusic|progress)$/;
+const VERSION = '1.16.6';
+const IDLE_MS = 500;
 
 export class SpheonViewer {
   constructor(target, options = {}) {
@@ -47,6 +56,58 @@ export class SpheonViewer {
     this.runner = new ActionRunner(this);
     this.build();
     this.view = new ViewControl(this);
+    this.autorotate = new AutoRotate(this);
+    this.controls = new Controls(this);
+    this.menu = new ContextMenu(this);
+    this.music = new TourMusic(this);
+    this.progress = new Progress(this);
+    this.listenForInput();
+  }
+
+  // The tour's input events, onidle after half a second without input, onviewchanged after the
+  // changed view was drawn, and the full-screen events.
+  listenForInput() {
+    const box = this.box;
+    const input = () => {
+      this.lastInput = performance.now();
+      this.idleFired = false;
+    };
+    this.lastInput = performance.now();
+    box.addEventListener('pointerdown', () => {
+      input();
+      this.fire('onmousedown');
+    });
+    window.addEventListener('pointerup', (e) => {
+      if (!box.contains(e.target)) return;
+      input();
+      this.fire('onmouseup');
+    });
+    box.addEventListener('wheel', (e) => {
+      input();
+      this.globals.set('wheeldelta', String(-Math.sign(e.deltaY) * 3));
+      this.fire('onmousewheel');
+    }, { passive: true });
+    for (const [type, event] of [['keydown', 'onkeydown'], ['keyup', 'onkeyup']]) {
+      window.addEventListener(type, (e) => {
+        input();
+        this.globals.set('keycode', String(e.keyCode));
+        this.fire(event);
+      });
+    }
+    document.addEventListener('fullscreenchange', () => {
+      this.fire(this.isFullscreen() ? 'onenterfullscreen' : 'onexitfullscreen');
+    });
+    this.psv.addEventListener('before-render', () => {
+      if (!this.idleFired && performance.now() - this.lastInput > IDLE_MS) {
+        this.idleFired = true;
+        this.fire('onidle');
+      }
+    });
+    this.psv.addEventListener('render', () => {
+      if (!this.viewMoved) return;
+      this.viewMoved = false;
+      this.fire('onviewchanged');
+    });
   }
 
   build() {
@@ -237,6 +298,10 @@ export class SpheonViewer {
         const item = old ?? new Item(t, {}, origin);
         Object.assign(item.attrs, a);
         this.elements.set(t, item);
+        if (t === 'contextmenu') {
+          const items = Array.from(el.children).filter((c) => c.tagName.toLowerCase() === 'item').map(attrsOf);
+          if (items.length || !item.menuItems) item.menuItems = items;
+        }
       }
     }
     if (!this.image && previews.length) {
@@ -246,6 +311,8 @@ export class SpheonViewer {
     if (!keepView) this.view.reset(viewAttrs ?? {}, this.image);
     for (const item of this.hotspots.items) this.hotspotView.render(item);
     this.layerView.renderAll();
+    this.controls.apply();
+    this.music.update();
   }
 
   addElementItem(kind, el, a, base, origin, parentName) {
@@ -341,16 +408,20 @@ export class SpheonViewer {
     image.key = `pano${serial}`;
     this.loadStart = performance.now();
     this.sharpAt = null;
+    this.autorotate.reset();
+    this.progress.start();
     this.psv.setPanorama(image, { transition: false, showLoader: false })
       .then(() => this.view.apply())
       .catch((err) => {
         if (serial !== this.loadSerial) return;
+        this.progress.finish();
         this.showError(`the panorama could not be shown: ${err.message}`);
         this.fire('onloaderror');
       });
   }
 
   onPreview() {
+    this.progress.preview();
     this.view.apply();
     this.fire('onnewpano');
     if (this.image?.preview) this.fire('onpreviewcomplete');
@@ -358,6 +429,7 @@ export class SpheonViewer {
 
   onSharp() {
     this.sharpAt = performance.now();
+    this.progress.finish();
     const state = this.adapter.state;
     if (state?.failedAll) {
       this.showError('the panorama images could not be loaded');
@@ -389,6 +461,30 @@ export class SpheonViewer {
       if (code) this.runActions(code);
     }
     if (name === 'onloadcomplete') this.options.onloadcomplete?.(this);
+  }
+
+  /** Autorotation turned once all round in this panorama (a tour page may go on then). */
+  autorotateDone() {
+    this.options.onautorotatecomplete?.(this);
+  }
+
+  version() {
+    return VERSION;
+  }
+
+  fullscreenSupported() {
+    return !!(document.fullscreenEnabled && this.box.requestFullscreen);
+  }
+
+  isFullscreen() {
+    return !!document.fullscreenElement && (document.fullscreenElement === this.box || document.fullscreenElement.contains(this.box));
+  }
+
+  setFullscreen(on) {
+    const want = bool(on, false);
+    if (want === this.isFullscreen() || !this.fullscreenSupported()) return;
+    const done = want ? this.box.requestFullscreen() : document.exitFullscreen();
+    done?.catch?.((err) => console.warn(`spheon: full screen: ${err.message}`));
   }
 
   runActions(code, scope = null) {
@@ -455,7 +551,8 @@ export class SpheonViewer {
       case 'timertick': return found(Math.round(performance.now()));
       case 'device':
         return found(this.device(rest[0]?.name ?? ''));
-      case 'version': return found('1.16.6');
+      case 'version': return found(VERSION);
+      case 'fullscreen': return found(this.isFullscreen() ? 'true' : 'false');
       default:
         break;
     }
@@ -517,14 +614,21 @@ export class SpheonViewer {
         return false;
       case 'hotspot': case 'plugin': case 'layer': case 'lensflare': case 'scene':
         return this.setItemValue(ITEM_TAGS[head] ?? head, rest, text);
+      case 'fullscreen':
+        if (rest.length) break;
+        this.setFullscreen(text);
+        return true;
       default:
         break;
     }
-    if (rest.length === 1 && rest[0].name && (this.elements.has(head) || /^(ide|events|autorotate|control|display|area|contextmenu)$/.test(head))) {
-      const el = this.elements.get(head) ?? new Item(head, {}, 'tour');
+    if (rest.length === 1 && rest[0].name && (this.elements.has(head) || SETTING_TAGS.test(head))) {
+      const known = this.elements.get(head);
+      const el = known ?? new Item(head, {}, 'tour');
       this.elements.set(head, el);
       el.set(rest[0].name, text);
-      if (head === 'events') this.events.push({ attrs: el.attrs, origin: 'tour' });
+      if (head === 'events' && !known) this.events.push({ attrs: el.attrs, origin: 'tour' });
+      if (head === 'control') this.controls.apply();
+      if (head === 'tourmusic') this.music.update();
       return true;
     }
     this.globals.set(String(path).trim().toLowerCase(), text);
