@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -202,7 +203,9 @@ TEST_F(TourTab, TheAddDialogsAddAnItemASecurityEntryAndAnInclude)
             EXPECT_NE(encoding, nullptr);
             if (encoding) EXPECT_EQ(encoding->currentText(), QStringLiteral("UTF-8"));
             EXPECT_EQ(d->nameFilters(), QStringList({"spheon XML Files (*.xml)"}));
-            d->selectFile(file);
+            // Into the file's own folder first: a path into a subfolder may only navigate there.
+            d->setDirectory(QFileInfo(file).absolutePath());
+            d->selectFile(QFileInfo(file).fileName());
             static_cast<QDialog*>(d)->accept();  // QFileDialog's own accept takes the chosen file
             // A dialog that refused the file would wait for a user forever.
             if (d->isVisible()) {
