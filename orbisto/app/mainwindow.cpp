@@ -81,6 +81,8 @@ TFormMain::TFormMain(const QString& appDir, Prompts prompts, QWidget* parent)
     connect(tourEditor_, &TTourPropertyEditor::treeClicked, this, [this] {
         if (state_.projectOpen()) offerTip(2, tourTipPosition());
     });
+    // Setting the start scene writes tour.xml behind the editor's back.
+    connect(this, &TFormMain::tourStartSceneChanged, tourEditor_, &TTourPropertyEditor::refresh);
     registerPropertyTree(emTourProperty, projectPage_->tourTree());
     registerPropertyTree(emSceneProperty, scenePage_->scenePropertyTree());
     registerPropertyTree(emResourceProperty, projectPage_->resourceTree());

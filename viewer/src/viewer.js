@@ -86,7 +86,8 @@ export class SpheonViewer {
       input();
       this.globals.set('wheeldelta', String(-Math.sign(e.deltaY) * 3));
       this.fire('onmousewheel');
-    }, { passive: true });
+      // The renderer stops the wheel event on its own element, so it is heard on the way down.
+    }, { passive: true, capture: true });
     for (const [type, event] of [['keydown', 'onkeydown'], ['keyup', 'onkeyup']]) {
       window.addEventListener(type, (e) => {
         input();
@@ -142,6 +143,8 @@ export class SpheonViewer {
       touchmoveTwoFingers: false,
       mousewheelCtrlKey: false,
       defaultTransition: null,
+      // The document's bgcolor on the box behind shows around partial panoramas.
+      canvasBackground: 'transparent',
     });
     this.adapter = this.psv.adapter;
     this.markers = this.psv.getPlugin(MarkersPlugin);

@@ -42,7 +42,7 @@ before(async () => {
   cubeFaces(dir);
   write(path.join(dir, 'music.wav'), wav(0.3));
   page(dir, 'rotate', { xml: `<view hlookat="0" vlookat="30" fov="90" />
-	<autorotate enabled="true" waittime="0.6" accel="400" speed="120" horizon="0" tofov="off" />
+	<autorotate enabled="true" waittime="2" accel="400" speed="120" horizon="0" tofov="off" />
 	${CUBE}` });
   page(dir, 'menu', { xml: `<view hlookat="0" fov="90" />
 	<contextmenu fullscreen="true" enterfs="全屏" exitfs="退出全屏" versioninfo="true">
