@@ -32,7 +32,7 @@ if [[ ! -e $BASE/done ]]; then
     index=$PRJ/scene/$G/GroupScenes.xml
     {
         echo '<?xml version="1.0" encoding="utf-8"?>'
-        echo "<Group DefaultScene=\"$first\"><Scenes>"
+        echo "<GroupScenes><Group name=\"$G\" DefaultScene=\"$first\"><Scenes>"
         for i in $(seq 1 50); do
             S=$first
             if ((i > 1)); then
@@ -41,7 +41,7 @@ if [[ ! -e $BASE/done ]]; then
             fi
             echo "<sceneitem order=\"$i\" name=\"$S\" title=\"场景 $i\" gps_lon=\"\" gps_lat=\"\" picmap_url=\"\" picmap_x=\"0\" picmap_y=\"0\" />"
         done
-        echo "</Scenes></Group>"
+        echo "</Scenes></Group></GroupScenes>"
     } >"$index"
     "$CLI" rebuild-lists "$PRJ"
     touch "$BASE/done"
