@@ -456,6 +456,15 @@ void drawCommand(QPainter& p, IconId id)
                 p.drawRoundedRect(QRectF(x, y, w, 5.2), 1, 1);
             }
             break;
+        case IconId::TourCheck:  // a lens over a tick
+            p.setPen(pen(kBlue, 2.0));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(10, 10), 7, 7);
+            p.setPen(pen(kBlue, 3.2));
+            p.drawLine(QPointF(15.5, 15.5), QPointF(21, 21));
+            p.setPen(pen(kGreen, 2.2));
+            p.drawPolyline(QPolygonF({QPointF(6.5, 10), QPointF(9, 12.8), QPointF(13.5, 7.2)}));
+            break;
         case IconId::Export:
             p.setPen(pen(kTeal, 1.6));
             p.setBrush(Qt::NoBrush);

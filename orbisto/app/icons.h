@@ -50,6 +50,7 @@ enum class IconId {
     Tiles,
     Export,
     CodeChip,
+    TourCheck,
     // status bar and windows
     Info,
     Help,

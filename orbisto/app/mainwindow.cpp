@@ -1,6 +1,7 @@
 #include "orbisto/app/mainwindow.h"
 
 #include "orbisto/app/busyticker.h"
+#include "orbisto/app/dialogs/tourcheckdialog.h"
 #include "orbisto/app/icons.h"
 #include "orbisto/app/itemlistview.h"
 #include "orbisto/app/previewpage.h"
@@ -13,8 +14,8 @@
 #include "orbisto/app/tour/tourpropertyeditor.h"
 #include "orbisto/app/webbridge.h"
 #include "orbisto/app/workspaceview.h"
-#include "orbisto/core/preview/previewserver.h"
 #include "orbisto/core/import/toolrunner.h"
+#include "orbisto/core/preview/previewserver.h"
 #include "orbisto/core/scenes/contentlistmodel.h"
 #include "orbisto/core/scenes/scenelistmodel.h"
 #include "orbisto/core/shell/texts.h"
@@ -88,6 +89,7 @@ TFormMain::TFormMain(const QString& appDir, Prompts prompts, QWidget* parent)
     registerPropertyTree(emResourceProperty, projectPage_->resourceTree());
     createBrowsers();
     connectScenePage();
+    setPublishCheckDialog([this](const CheckReport& report) { return TFormTourCheck::askPublishAnyway(this, report); });
     // Files from the desktop's file manager land on the page controls (dropTargetAt).
     setAcceptDrops(true);
 
@@ -165,6 +167,7 @@ QWidget* TFormMain::createPages()
     connect(pcMain_, &QTabWidget::currentChanged, this, &TFormMain::pcMainChange);
     connect(projectPage_, &ProjectPage::choosePublishFolderClicked, this, &TFormMain::btnSelectPathClick);
     connect(projectPage_, &ProjectPage::publishClicked, this, &TFormMain::btnBuild2LocalClick);
+    connect(projectPage_, &ProjectPage::tourCheckClicked, this, &TFormMain::ac_TourCheckExecute);
 
     memoInfo_ = new QPlainTextEdit;
     memoInfo_->setObjectName(QStringLiteral("memoInfo"));

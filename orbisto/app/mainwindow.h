@@ -65,6 +65,10 @@ struct FocusedItem {
     QString folder;  // the item's folder, absolute, without a trailing "/"
 };
 
+class TFormTourCheck;
+struct CheckReport;
+struct FindingPlace;
+
 class TFormMain : public QMainWindow, public JobHost {
     Q_OBJECT
 public:
@@ -176,6 +180,16 @@ public:
     // The tour properties editor of the "常规" tab.
     TTourPropertyEditor* tourEditor() const { return tourEditor_; }
 
+    // The tour check: "检查漫游" shows the findings of the open project in a window of their own;
+    // "发布" checks first and, when there is an error, asks through the publish check dialog
+    // (true publishes anyway; the standard one shows the findings modally).
+    void ac_TourCheckExecute();
+    TFormTourCheck* tourCheckWindow() const;
+    void setPublishCheckDialog(std::function<bool(const CheckReport&)> ask);
+    // Opens the scene, group, item, tour or skin a finding belongs to; false when there is none
+    // or it cannot be shown now.
+    bool showFindingPlace(const FindingPlace& place);
+
     // The scene commands (also reachable through command()).
     void ac_TourDefaultSceneExecute();
     void ac_GroupDefaultSceneExecute();
@@ -185,6 +199,8 @@ public:
     void ac_SceneDeleteExecute();
     void ac_SceneSelALLExecute();
     void ac_tilemillExecute();
+    // "强制重新处理": multi-resolution processing of the ticked scenes, unchanged ones included.
+    void ac_tilemillForceExecute();
     void ac_SceneExportExecute();
 
 signals:
@@ -244,6 +260,14 @@ private:
     CopyProgressFn copyProgress();
     // Tells the user which links a copy left out.
     void reportSkipped(const QStringList& skipped);
+    // The tour check of the open project, with the busy cursor.
+    CheckReport checkOpenProject();
+    // True when publishing may go on: no error found, or the user chose to publish anyway.
+    bool publishCheckPassed();
+    // The workspace node of the open project's scene group, 3D objects or giga images (listing the
+    // nodes on the way); invalid when there is none.
+    QModelIndex openProjectNode(int nodeType, const QString& group);
+    void runMultiresolution(bool force);
 
     const Tdirdata* focusedNode() const;
     QModelIndex focusedIndex() const;
@@ -326,4 +350,7 @@ private:
     bool groupShown_ = false;  // the scene list shows the open group
     QMenu* sceneMenu_ = nullptr;
     QMenu* contentMenu_ = nullptr;
+    QPointer<TFormTourCheck> checkWindow_;
+    QString checkedProject_;  // the project the check window shows
+    std::function<bool(const CheckReport&)> publishCheck_;
 };

@@ -19,7 +19,8 @@ struct CommandSpec {
     IconId icon;
 };
 
-// In the order of the command table; the first eight are the workspace commands.
+// In the order of the command table; the first eight are the workspace commands. The last two,
+// the tour check and multi-resolution processing regardless of what changed, come after it.
 const CommandSpec kCommands[] = {
     {"ac_NewDir", "创建目录(&K)", IconId::NewFolder},
     {"ac_NewPrj", "新建项目(&J)", IconId::NewProject},
@@ -45,6 +46,8 @@ const CommandSpec kCommands[] = {
     {"ac_tilemill", "层分处理(&M)", IconId::Tiles},
     {"ac_SceneExport", "导出场景到(&L)...", IconId::Export},
     {"ac_OpenSyneditForm", "代理编辑器(&C)", IconId::CodeChip},
+    {"ac_TourCheck", "检查漫游(&B)", IconId::TourCheck},
+    {"ac_tilemillForce", "强制重新处理(&A)", IconId::Tiles},
 };
 
 // The tool bar shows the caption without its mnemonic: "创建目录(&K)" -> "创建目录".
@@ -91,6 +94,8 @@ void TFormMain::createActions()
     bind("ac_SceneDelete", &TFormMain::ac_SceneDeleteExecute);
     bind("ac_SceneSelALL", &TFormMain::ac_SceneSelALLExecute);
     bind("ac_tilemill", &TFormMain::ac_tilemillExecute);
+    bind("ac_tilemillForce", &TFormMain::ac_tilemillForceExecute);
+    bind("ac_TourCheck", &TFormMain::ac_TourCheckExecute);
     bind("ac_SceneExport", &TFormMain::ac_SceneExportExecute);
     commands_.value(QStringLiteral("ac_RefreshDir"))->setShortcut(QKeySequence::Refresh);
     commands_.value(QStringLiteral("ac_RenameDir"))->setShortcut(Qt::Key_F2);
@@ -120,7 +125,7 @@ void TFormMain::createMenus()
     QMenu* project = menuBar()->addMenu(QStringLiteral("项目"));
     project->setObjectName(QStringLiteral("miProject"));
     for (const char* name : {"ac_NewDir", "ac_NewPrj", "ac_NewGroup", "-", "ac_RenameDir", "ac_DelDir", "-",
-                             "ac_CopyDir", "ac_PasteDir", "-", "ac_RefreshDir"}) {
+                             "ac_CopyDir", "ac_PasteDir", "-", "ac_RefreshDir", "-", "ac_TourCheck"}) {
         if (QLatin1String(name) == QLatin1String("-"))
             project->addSeparator();
         else
@@ -146,6 +151,7 @@ void TFormMain::createMenus()
                              "ac_SceneSelALL",
                              "-",
                              "ac_tilemill",
+                             "ac_tilemillForce",
                              "ac_SceneExport",
                              "-",
                              "ac_OpenSyneditForm"}) {
@@ -176,9 +182,9 @@ QToolBar* TFormMain::createToolBar()
     bar->setMovable(false);
     bar->setIconSize(QSize(24, 24));
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const char* name :
-         {"ac_NewDir", "ac_NewPrj", "ac_NewGroup", "-", "ac_RenameDir", "ac_DelDir", "-", "ac_CopyDir", "ac_PasteDir",
-          "ac_RefreshDir", "-", "ac_ScenePreview", "ac_tilemill", "ac_SceneExport", "ac_OpenSyneditForm"}) {
+    for (const char* name : {"ac_NewDir", "ac_NewPrj", "ac_NewGroup", "-", "ac_RenameDir", "ac_DelDir", "-",
+                             "ac_CopyDir", "ac_PasteDir", "ac_RefreshDir", "-", "ac_ScenePreview", "ac_tilemill",
+                             "ac_SceneExport", "ac_OpenSyneditForm", "-", "ac_TourCheck"}) {
         if (QLatin1String(name) == QLatin1String("-"))
             bar->addSeparator();
         else

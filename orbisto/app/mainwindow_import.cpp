@@ -157,13 +157,23 @@ void TFormMain::importResources(const QStringList& files)
 
 void TFormMain::ac_tilemillExecute()
 {
+    runMultiresolution(false);
+}
+
+void TFormMain::ac_tilemillForceExecute()
+{
+    runMultiresolution(true);
+}
+
+void TFormMain::runMultiresolution(bool force)
+{
     if (isBusy() || pcMain_->currentWidget() != scenePage_ || !scenePage_->sceneListShown() || !groupShown()) return;
     const QStringList scenes = sceneModel_->checkedNames();
     if (scenes.isEmpty()) {
         prompts_.inform(this, QStringLiteral("请先勾选要层分处理的场景。"));
         return;
     }
-    const MultiresResult r = makeMultiresolution(importContext(), state_.openGroup, scenes);
+    const MultiresResult r = makeMultiresolution(importContext(), state_.openGroup, scenes, force);
     for (const QString& scene : scenes) reloadSceneRow(scene);
     // The open scene's document changed on disk: what the editor holds must not overwrite it.
     if (openItem_.kind == cfScene && r.done.contains(openItem_.name, Qt::CaseInsensitive))

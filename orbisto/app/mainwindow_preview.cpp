@@ -1,6 +1,7 @@
 // The embedded browsers and what they show: the page area's tab changes, the navigation guards,
 // the refusal to leave "预览" while its document loads, the small preview's wiring and the
 // local web server of the "项目" page.
+#include "orbisto/app/dialogs/tourcheckdialog.h"
 #include "orbisto/app/mainwindow.h"
 #include "orbisto/app/previewpage.h"
 #include "orbisto/app/projectpage.h"
@@ -134,6 +135,9 @@ void TFormMain::followOpenProject()
 {
     // With no project open the workspace root is served.
     server_->setRoot(state_.openProject);
+    commands_.value(QStringLiteral("ac_TourCheck"))->setEnabled(state_.projectOpen());
+    // The findings of another project would mislead.
+    if (checkWindow_ && checkedProject_ != state_.openProject) checkWindow_->close();
 }
 
 void TFormMain::btnWebServerClick()

@@ -50,6 +50,7 @@ void TFormMain::btnSelectPathClick()
 void TFormMain::btnBuild2LocalClick()
 {
     if (!state_.projectOpen() || projectPage_->publishFolder().isEmpty()) return;
+    if (!publishCheckPassed()) return;
     PublishResult r;
     {
         BusyCursor busy(this);

@@ -119,6 +119,7 @@ void TFormMain::updateSceneCommandStates()
     enable("ac_GroupDefaultScene", scenes);
     enable("ac_SceneSelALL", scenes);
     enable("ac_tilemill", scenes && groupShown());
+    enable("ac_tilemillForce", scenes && groupShown());
     enable("ac_SceneDelete", page);
     enable("ac_ScenePreview", page && bool(previewDialog_));
     enable("ac_SceneModifyCubeUp", scenes && bool(cubePatchDialog_));

@@ -277,12 +277,16 @@ QWidget* ProjectPage::createPublishBox()
     publishFolder_->setPlaceholderText(QStringLiteral("请先选择目标路径"));
     auto* publish = new QPushButton(QStringLiteral("发布"));
     publish->setObjectName(QStringLiteral("btnBuild2Local"));
+    auto* check = new QPushButton(QStringLiteral("检查漫游"));
+    check->setObjectName(QStringLiteral("btnTourCheck"));
     connect(choose, &QPushButton::clicked, this, &ProjectPage::choosePublishFolderClicked);
     connect(publish, &QPushButton::clicked, this, &ProjectPage::publishClicked);
+    connect(check, &QPushButton::clicked, this, &ProjectPage::tourCheckClicked);
     auto* layout = new QGridLayout(box);
     layout->addWidget(choose, 0, 0);
-    layout->addWidget(publish, 0, 1);
-    layout->addWidget(publishFolder_, 1, 0, 1, 2);
+    layout->addWidget(check, 0, 1);
+    layout->addWidget(publish, 0, 2);
+    layout->addWidget(publishFolder_, 1, 0, 1, 3);
     return box;
 }
 

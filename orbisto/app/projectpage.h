@@ -50,6 +50,7 @@ public:
 signals:
     void choosePublishFolderClicked();  // "选择目标路径"
     void publishClicked();              // "发布"
+    void tourCheckClicked();            // "检查漫游"
 
 private:
     void showServerAddress(int index);

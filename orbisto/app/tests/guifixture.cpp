@@ -82,6 +82,17 @@ TFormMain& GuiTest::window()
 {
     if (window_) return *window_;
     window_ = std::make_unique<TFormMain>(appDir, scriptedPrompts());
+    // The findings before publishing are answered like the other boxes, never by a modal window.
+    window_->setPublishCheckDialog([this](const CheckReport& report) {
+        publishChecks.append(report);
+        if (publishAnyway.empty()) {
+            ADD_FAILURE() << "unexpected check findings before publishing:\n" << ss(checkReportTable(report));
+            return false;
+        }
+        const bool go = publishAnyway.front();
+        publishAnyway.pop_front();
+        return go;
+    });
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     return *window_;

@@ -5,6 +5,7 @@
 
 #include "orbisto/app/mainwindow.h"
 #include "orbisto/app/workspaceview.h"
+#include "orbisto/core/check/finding.h"
 #include "orbisto/testing/qtstrings.h"
 #include "testsupport/testsupport.h"
 
@@ -73,6 +74,8 @@ protected:
     QStringList reported;   // error reports
     std::deque<std::optional<QString>> files;  // file choosers in turn; nullopt cancels
     QStringList fileChoosers;                  // "save|title|filter" or "open|..." of every chooser
+    std::deque<bool> publishAnyway;            // answers when the check before publishing finds errors
+    QList<CheckReport> publishChecks;          // the reports shown before publishing
 
 private:
     std::unique_ptr<TFormMain> window_;

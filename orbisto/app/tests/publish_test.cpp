@@ -1,5 +1,6 @@
 // Publishing from the "项目" tab and exporting one item through the window: folder choice, the
 // gauge, and what the user is told.
+#include "orbisto/app/dialogs/tourcheckdialog.h"
 #include "orbisto/app/tests/guifixture.h"
 #include "orbisto/core/project/indexfiles.h"
 
@@ -8,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 TEST_F(GuiTest, PublishBoxChoosesAFolderAndPublishesOnce)
@@ -79,4 +81,42 @@ TEST_F(GuiTest, ExportAsksForAFolderAndReportsFailures)
     EXPECT_EQ(asked.last(), QStringLiteral("请指定文件夹|") + qs(dir / "out"));
     ASSERT_EQ(reported.size(), 1);
     EXPECT_FALSE(file_exists(dir / "out/S2"));
+}
+
+TEST_F(GuiTest, PublishingChecksTheTourFirstAndAsksWhenThereAreErrors)
+{
+    const QString project = makeProject(QStringLiteral("湖"));
+    write_file(ss(project) + "include/logo.xml",
+               "<spheon><layer name=\"logo\" url=\"%FIRSTXML%/files/logo.png\" /></spheon>");
+    TFormMain& w = window();
+    select(nodeNamed(QStringLiteral("湖")));
+    answers = {qs(dir / "site")};
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnSelectPath")), Qt::LeftButton);
+    auto* publish = w.findChild<QPushButton*>(QStringLiteral("btnBuild2Local"));
+
+    // Declined: nothing is copied.
+    publishAnyway = {false};
+    QTest::mouseClick(publish, Qt::LeftButton);
+    ASSERT_EQ(publishChecks.size(), 1);
+    ASSERT_EQ(publishChecks[0].count(CheckSeverity::Error), 1) << ss(checkReportTable(publishChecks[0]));
+    EXPECT_EQ(publishChecks[0].findings[0].file, QStringLiteral("include/logo.xml"));
+    EXPECT_FALSE(file_exists(dir / "site/湖"));
+
+    // The standard dialog lists the findings; "仍然发布" publishes.
+    w.setPublishCheckDialog([&w](const CheckReport& r) { return TFormTourCheck::askPublishAnyway(&w, r); });
+    int rows = -1;
+    QString summary;
+    whenModal<TFormTourCheck>([&](TFormTourCheck* d) {
+        rows = d->table()->model()->rowCount();
+        summary = d->findChild<QLabel*>(QStringLiteral("lblCheckSummary"))->text();
+        if (auto* go = d->findChild<QPushButton*>(QStringLiteral("btnPublishAnyway")))
+            go->click();
+        else
+            d->reject();
+    });
+    QTest::mouseClick(publish, Qt::LeftButton);
+    EXPECT_GE(rows, 1);
+    EXPECT_TRUE(summary.contains(QStringLiteral("1 个错误"))) << ss(summary);
+    EXPECT_TRUE(file_exists(dir / "site/湖/include/logo.xml"));
+    EXPECT_TRUE(reported.isEmpty()) << ss(reported.join(QLatin1Char('\n')));
 }

@@ -3,6 +3,7 @@
 // other pages.
 #include "orbisto/app/categorydialog.h"
 #include "orbisto/app/dialogs/cubepatchdialog.h"
+#include "orbisto/app/dialogs/tourcheckdialog.h"
 #include "orbisto/app/itemlistview.h"
 #include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/tests/guifixture.h"
@@ -17,17 +18,24 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
+#include <chrono>
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -350,4 +358,75 @@ TEST_F(ScenesTest, PlainNodesOfTheWorkspaceAreDraggedAsFiles)
     std::unique_ptr<QMimeData> mime(model().mimeData({file, folder}));
     ASSERT_TRUE(mime);
     EXPECT_EQ(droppedFiles(mime.get()), QStringList({workspace() + "素材/pano.jpg", workspace() + "素材"}));
+}
+
+TEST_F(ScenesTest, TourCheckListsTheFindingsAndGoesToTheScene)
+{
+    const QString group = openGroup();
+    addScenes(group, {"S1", "S2"});
+    const std::string s2 = ss(project) + "scene/" + ss(group) + "/S2/";
+    write_file(s2 + "scene.xml",
+               "<spheon><view/><image><cube url=\"cube/cube_%s.jpg\" /></image>"
+               "<hotspot name=\"door\" url=\"%FIRSTXML%/files/hotspot/gone.png\" /></spheon>");
+    TFormMain& w = window();
+    select(nodeNamed(QStringLiteral("tour")));  // the project, not the group, is open
+    run("ac_TourCheck");
+    TFormTourCheck* check = w.tourCheckWindow();
+    ASSERT_TRUE(check && check->isVisible());
+    const CheckReport& report = check->report();
+    QTableView* table = check->table();
+    ASSERT_EQ(table->model()->rowCount(), report.findings.size());
+    int row = -1;
+    for (int i = 0; i < report.findings.size(); ++i)
+        if (report.findings[i].problem.contains(QStringLiteral("gone.png"))) {
+            EXPECT_EQ(row, -1) << "found twice";
+            row = i;
+        }
+    ASSERT_GE(row, 0) << ss(checkReportTable(report));
+    EXPECT_EQ(report.findings[row].file, "scene/" + group + "/S2/scene.xml");
+    EXPECT_EQ(table->model()->index(row, 0).data().toString(), QStringLiteral("错误"));
+    EXPECT_TRUE(
+        check->findChild<QLabel*>(QStringLiteral("lblCheckSummary"))->text().contains(QStringLiteral("个错误")));
+
+    // A double click opens the group and the scene on the "场景" page.
+    table->scrollTo(table->model()->index(row, 3));
+    const QRect cell = table->visualRect(table->model()->index(row, 3));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(w.pages()->currentWidget(), w.pages()->widget(1));
+    EXPECT_EQ(w.state().openGroup, group);
+    EXPECT_EQ(w.openItemDocument().name, QStringLiteral("S2"));
+    EXPECT_EQ(sceneList()->currentIndex().row(), scenes()->rowOf(QStringLiteral("S2")));
+
+    // Mended, checked again: the finding is gone.
+    write_file(ss(project) + "files/hotspot/gone.png", "png");
+    QTest::mouseClick(check->findChild<QPushButton*>(QStringLiteral("btnCheckAgain")), Qt::LeftButton);
+    EXPECT_EQ(w.tourCheckWindow(), check);
+    for (const CheckFinding& f : check->report().findings) EXPECT_FALSE(f.problem.contains(QStringLiteral("gone.png")));
+    EXPECT_TRUE(reported.isEmpty()) << ss(reported.join("\n"));
+}
+
+TEST_F(ScenesTest, ForcedMultiresolutionCutsUnchangedScenesAgain)
+{
+    const QString group = openGroup();
+    addScenes(group, {"S1"});
+    TFormMain& w = window();
+    w.pages()->setCurrentIndex(1);
+    scenes()->setData(scenes()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    const QString folder = project + "scene/" + group + "/S1/";
+    run("ac_tilemill");
+    ASSERT_TRUE(QFileInfo::exists(folder + "multires.inputs")) << ss(informed.join("\n"));
+    QDirIterator tiles(folder + "tiles", QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(tiles.hasNext());
+    const std::string tile = ss(tiles.next());
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    auto rewritten = [&] { return fs::last_write_time(tile) > old + std::chrono::hours(1); };
+
+    fs::last_write_time(tile, old);
+    run("ac_tilemill");
+    EXPECT_FALSE(rewritten()) << "an unchanged scene was cut again";
+    ASSERT_TRUE(w.command(QStringLiteral("ac_tilemillForce"))->isEnabled());
+    run("ac_tilemillForce");
+    EXPECT_TRUE(rewritten()) << "the forced run skipped the scene";
+    EXPECT_TRUE(informed.isEmpty()) << ss(informed.join("\n"));
 }

@@ -3,12 +3,14 @@
 #include "orbisto/app/dialogs/cropdialog.h"
 #include "orbisto/app/dialogs/cubepatchdialog.h"
 #include "orbisto/app/dialogs/sceneselectdialog.h"
+#include "orbisto/app/dialogs/tourcheckdialog.h"
 #include "orbisto/app/projectpage.h"
 #include "orbisto/app/properties/editlinks.h"
 #include "orbisto/app/properties/propertytree.h"
 #include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/tests/guifixture.h"
 #include "orbisto/core/project/createproject.h"
+#include "orbisto/core/project/indexfiles.h"
 #include "orbisto/core/project/sceneops.h"
 #include "orbisto/core/scenes/scenelistmodel.h"
 #include "orbisto/editors/tables/elementtables.h"
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -85,6 +88,53 @@ TEST_F(Screenshot, MainWindowWithAProjectOpen)
     w.resize(800, 600);
     QTest::qWait(50);
     ASSERT_TRUE(w.grab().save(out + QStringLiteral("/orbisto_scenes_800x600.png")));
+}
+
+// The findings of the tour check in their window, and the same findings asked about before
+// publishing: columns wide enough for their Chinese texts, the counts above the table.
+TEST_F(Screenshot, TourCheckFindings)
+{
+    const QString project = makeProject(QStringLiteral("西湖十景"));
+    QList<GroupItem> groups;
+    QString error;
+    ASSERT_TRUE(readGroupList(project, &groups, &error)) << ss(error);
+    const QString group = groups[0].name;
+    ASSERT_TRUE(recordImportedScenes(
+        project, group, {{QStringLiteral("S20240501093000"), {}, {}}, {QStringLiteral("S20240501093100"), {}, {}}},
+        nullptr, &error))
+        << ss(error);
+    for (const char* scene : {"S20240501093000", "S20240501093100"})
+        write_file(ss(project) + "scene/" + ss(group) + "/" + scene + "/scene.xml",
+                   "<spheon><view/><image><cube url=\"cube/cube_%s.jpg\" /></image>"
+                   "<hotspot name=\"门\" url=\"%FIRSTXML%/files/hotspot/Arrow.png\" onclick=\"wave();\" />"
+                   "<hotspot name=\"门\" url=\"%FIRSTXML%/files/hotspot/arrow.png\" /></spheon>");
+    write_file(ss(project) + "files/hotspot/arrow.png", "png");
+
+    TFormMain& w = window();
+    select(nodeNamed(QStringLiteral("西湖十景")));
+    QTest::qWait(50);
+    const QString out = qEnvironmentVariable("SCREENSHOT_DIR", QDir::tempPath());
+    QDir().mkpath(out);
+    ASSERT_TRUE(w.grab().save(out + QStringLiteral("/orbisto_project_check_button.png")));
+    run("ac_TourCheck");
+    TFormTourCheck* check = w.tourCheckWindow();
+    ASSERT_TRUE(check && QTest::qWaitForWindowExposed(check));
+    EXPECT_GT(check->report().count(CheckSeverity::Error), 3);
+    QTest::qWait(100);
+    ASSERT_TRUE(check->grab().save(out + QStringLiteral("/orbisto_tour_check.png")));
+
+    w.setPublishCheckDialog([&w](const CheckReport& r) { return TFormTourCheck::askPublishAnyway(&w, r); });
+    answers = {qs(dir / "site")};
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnSelectPath")), Qt::LeftButton);
+    bool grabbed = false;
+    whenModal<TFormTourCheck>([&](TFormTourCheck* d) {
+        QTest::qWait(100);
+        grabbed = d->grab().save(out + QStringLiteral("/orbisto_publish_check.png"));
+        d->reject();
+    });
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnBuild2Local")), Qt::LeftButton);
+    EXPECT_TRUE(grabbed);
+    EXPECT_FALSE(QFileInfo::exists(qs(dir / "site/西湖十景")));
 }
 
 namespace {

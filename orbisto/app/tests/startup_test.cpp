@@ -98,13 +98,15 @@ TEST_F(GuiTest, StartUpMakesTheWorkspaceAndShowsTheFrame)
         project.append(a->isSeparator() ? QStringLiteral("-") : a->objectName());
     EXPECT_EQ(project.join(QLatin1Char(' ')),
               QStringLiteral("ac_NewDir ac_NewPrj ac_NewGroup - ac_RenameDir ac_DelDir - ac_CopyDir ac_PasteDir - "
-                             "ac_RefreshDir"));
+                             "ac_RefreshDir - ac_TourCheck"));
 
     // Commands of later parts are there with their captions, and off.
     for (const auto& [name, caption] :
          std::vector<std::pair<const char*, const char*>>{{"ac_TourDefaultScene", "设为漫游默认(&Z)"},
                                                           {"ac_SceneExport", "导出场景到(&L)..."},
                                                           {"ac_tilemill", "层分处理(&M)"},
+                                                          {"ac_tilemillForce", "强制重新处理(&A)"},
+                                                          {"ac_TourCheck", "检查漫游(&B)"},
                                                           {"ac_OpenSyneditForm", "代理编辑器(&C)"},
                                                           {"ac_Hotsopt_Add_Ploygonal", "添加形状热区(&S)"}}) {
         ASSERT_TRUE(w.command(QLatin1String(name))) << name;

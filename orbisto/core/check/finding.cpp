@@ -39,11 +39,24 @@ QString severityText(CheckSeverity s)
     return s == CheckSeverity::Error ? QStringLiteral("错误") : QStringLiteral("警告");
 }
 
+QStringList checkColumnTitles()
+{
+    return {QStringLiteral("级别"), QStringLiteral("文件"), QStringLiteral("位置"), QStringLiteral("问题"),
+            QStringLiteral("修正")};
+}
+
+QString checkReportSummary(const CheckReport& report)
+{
+    if (report.findings.isEmpty()) return QStringLiteral("未发现问题。");
+    return QStringLiteral("%1 个错误，%2 个警告")
+        .arg(report.count(CheckSeverity::Error))
+        .arg(report.count(CheckSeverity::Warning));
+}
+
 QString checkReportTable(const CheckReport& report)
 {
-    if (report.findings.isEmpty()) return QStringLiteral("未发现问题。\n");
-    QList<QStringList> rows = {{QStringLiteral("级别"), QStringLiteral("文件"), QStringLiteral("位置"),
-                                QStringLiteral("问题"), QStringLiteral("修正")}};
+    if (report.findings.isEmpty()) return checkReportSummary(report) + QLatin1Char('\n');
+    QList<QStringList> rows = {checkColumnTitles()};
     for (const CheckFinding& f : report.findings)
         rows.append({severityText(f.severity), f.file, f.where, f.problem, f.remedy});
     // The last column is not padded; the others as wide as their widest cell.
@@ -56,10 +69,7 @@ QString checkReportTable(const CheckReport& report)
         for (int c = 0; c < 4; ++c) line += padded(r[c], widths[c]) + QStringLiteral("  ");
         out += line + r[4] + QLatin1Char('\n');
     }
-    out += QStringLiteral("%1 个错误，%2 个警告\n")
-               .arg(report.count(CheckSeverity::Error))
-               .arg(report.count(CheckSeverity::Warning));
-    return out;
+    return out + checkReportSummary(report) + QLatin1Char('\n');
 }
 
 QByteArray checkReportJson(const CheckReport& report)

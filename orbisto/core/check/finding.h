@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 enum class CheckSeverity { Error, Warning };
 
@@ -25,6 +26,10 @@ struct CheckReport {
 
 // "错误" or "警告".
 QString severityText(CheckSeverity s);
+// The titles of the five columns: severity, file, element or line, problem, remedy.
+QStringList checkColumnTitles();
+// "N 个错误，M 个警告", or "未发现问题。" when there is nothing to report.
+QString checkReportSummary(const CheckReport& report);
 // A table with a header line, columns padded for the console (wide characters count twice), and a
 // closing line with the counts; "未发现问题。" when there is nothing to report.
 QString checkReportTable(const CheckReport& report);

@@ -178,16 +178,20 @@ bool readJsonList(CheckContext& ctx, const QString& relPath, QList<ListedScene>*
 
 void TourCheck::checkFlatLists()
 {
+    // A tour without scenes has nothing to list: its lists are written with the first scene.
+    auto expectList = [this](const QString& rel) {
+        if (indexed.isEmpty() && ctx.files.find(rel).match == ExactFiles::Match::Missing) return false;
+        return ctx.expectFile(rel, QLatin1String(layout::kTourGroupsXml), QString(), QStringLiteral("场景列表"));
+    };
     QList<QPair<QString, QList<ListedScene>>> lists;
     for (const char* json : {layout::kSceneListSceneJson, layout::kSceneListGpsJson}) {
         const QString rel = QLatin1String(json);
-        if (!ctx.expectFile(rel, QLatin1String(layout::kTourGroupsXml), QString(), QStringLiteral("场景列表")))
-            continue;
+        if (!expectList(rel)) continue;
         QList<ListedScene> entries;
         if (readJsonList(ctx, rel, &entries)) lists.append({rel, entries});
     }
     const QString xmlList = QLatin1String(layout::kSceneListXml);
-    if (ctx.expectFile(xmlList, QLatin1String(layout::kTourGroupsXml), QString(), QStringLiteral("场景列表"))) {
+    if (expectList(xmlList)) {
         XmlDocument doc;
         if (loadDocument(ctx, xmlList, &doc)) {
             QList<ListedScene> entries;

@@ -1,6 +1,7 @@
 // The tour check: a good project made by hand, broken one change at a time; a published copy;
 // the URL and script helpers it rests on.
 #include "orbisto/core/check/tourcheck.h"
+#include "orbisto/core/check/findingplace.h"
 #include "orbisto/core/check/imagefiles.h"
 #include "orbisto/core/check/viewerrefs.h"
 #include "orbisto/core/project/scenelists.h"
@@ -97,6 +98,15 @@ protected:
         write_file(path(rel), text.replace(at, from.size(), to));
     }
 };
+
+using NewTourCheckTest = ProjectTest;
+
+// A new project has no scenes and so no flat lists yet: nothing is broken, it only lacks a start.
+TEST_F(NewTourCheckTest, ANewProjectHasNoErrors)
+{
+    const CheckReport r = checkTour(project);
+    EXPECT_FALSE(r.hasErrors()) << describe(r);
+}
 
 TEST_F(TourCheckTest, TheGoodTourHasNoFindings)
 {
@@ -219,4 +229,29 @@ TEST(ViewerRefs, TileUrlsPathsAndScriptCalls)
     EXPECT_EQ(names, QStringList({"set", "if", "ORB_LoadScene", "foo", "get"}));
     EXPECT_EQ(calls[2].args, QStringList({"G1", "\"S2\""}));
     EXPECT_EQ(calls[3].args, QStringList({"1", "get(c)"}));
+}
+
+TEST(FindingPlace, FilesLeadToTheirSceneItemTourOrSkin)
+{
+    using A = FindingArea;
+    const struct {
+        const char* file;
+        FindingPlace place;
+    } cases[] = {
+        {"scene/G1/S2/scene.xml", {A::Item, cfScene, "G1", "S2"}},
+        {"Scene/G1/S2/tiles/l1_f_1_1.jpg", {A::Item, cfScene, "G1", "S2"}},
+        {"scene/G1/GroupScenes.xml", {A::Group, cfScene, "G1", ""}},
+        {"object/O1/scene.xml", {A::Item, cf3DObject, "", "O1"}},
+        {"gigaimage/P1/scene.xml", {A::Item, cfGigaImage, "", "P1"}},
+        {"tour.xml", {A::Tour, cfScene, "", ""}},
+        {"include/menu.xml", {A::Tour, cfScene, "", ""}},
+        {"skin/skin.xml", {A::Skin, cfScene, "", ""}},
+        // The lists and pages at the root belong to no scene.
+        {"scene/SceneList.xml", {}},
+        {"scene/TourGroups.xml", {}},
+        {"index.html", {}},
+        {"object/scene.xml", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(findingPlace(QString::fromUtf8(c.file)), c.place) << c.file;
 }
