@@ -5,6 +5,8 @@
 // wait), as "RESULT <seconds> <milliseconds>".
 //   import_bench BUILT_APP_DIR WORK_DIR PANORAMA
 #include "orbisto/app/mainwindow.h"
+#include "orbisto/app/resources/mediapanel.h"
+#include "orbisto/app/webengineenv.h"
 #include "orbisto/app/workspaceview.h"
 #include "orbisto/core/project/createproject.h"
 #include "orbisto/core/scenes/scenelistmodel.h"
@@ -45,7 +47,9 @@ int main(int argc, char** argv)
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") qunsetenv("DISPLAY");
+    // The window holds browsers and a media panel: the same preparation as the program's own start.
+    TMediaPanel::chooseBackend();
+    prepareWebEngine();
     QApplication application(argc, argv);
     const QString built = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const QString app = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + QStringLiteral("/app");

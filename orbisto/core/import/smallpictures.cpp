@@ -24,11 +24,28 @@ bool readScaled(const QString& path, const QRect& clip, const QSize& size, QImag
     QImageReader reader(path);
     reader.setAutoTransform(false);  // the tools do not turn pictures either
     reader.setQuality(100);          // the smooth filter for the last step
-    if (!clip.isEmpty()) reader.setClipRect(clip);
-    reader.setScaledSize(size);
+    const QSize full = clip.isEmpty() ? QSize() : reader.size();
+    if (clip.isEmpty()) {
+        reader.setScaledSize(size);
+    } else {
+        // A clipped JPEG read takes three times as long as a whole one shrunk while decoding (a
+        // 5000-pixel face: 400 against 130 ms), so the whole picture is decoded at the largest
+        // reduction by a power of two that keeps the clip at least as large as size, and cut here.
+        int reduction = 8;
+        while (reduction > 1 && (clip.width() / reduction < size.width() || clip.height() / reduction < size.height()))
+            reduction /= 2;
+        if (reduction > 1 && full.isValid())
+            reader.setScaledSize(QSize(std::max(1, full.width() / reduction), std::max(1, full.height() / reduction)));
+    }
     *image = reader.read();
     if (image->isNull())
         return fail(error, QStringLiteral("Cannot read the picture \"%1\": %2").arg(path, reader.errorString()));
+    if (!clip.isEmpty() && full.isValid()) {
+        const double sx = double(image->width()) / full.width(), sy = double(image->height()) / full.height();
+        const QRect cut =
+            QRectF(clip.x() * sx, clip.y() * sy, clip.width() * sx, clip.height() * sy).toAlignedRect() & image->rect();
+        *image = image->copy(cut);
+    }
     if (image->size() != size) *image = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     *image = image->convertToFormat(QImage::Format_RGB32);
     return true;
