@@ -1,4 +1,5 @@
 #include "orbisto/app/mainwindow.h"
+#include "orbisto/app/scene/scenepropertyeditor.h"
 
 #include "orbisto/app/busyticker.h"
 #include "orbisto/app/dialogs/tourcheckdialog.h"
@@ -86,6 +87,7 @@ TFormMain::TFormMain(const QString& appDir, Prompts prompts, QWidget* parent)
     connect(this, &TFormMain::tourStartSceneChanged, tourEditor_, &TTourPropertyEditor::refresh);
     registerPropertyTree(emTourProperty, projectPage_->tourTree());
     registerPropertyTree(emSceneProperty, scenePage_->scenePropertyTree());
+    sceneEditor_ = new TScenePropertyEditor(scenePage_->scenePropertyTree());
     registerPropertyTree(emResourceProperty, projectPage_->resourceTree());
     createBrowsers();
     connectScenePage();

@@ -42,6 +42,8 @@ class SmallPreviewPanel;
 class TWebBrowser;
 class WebBridge;
 class TPropertyTree;
+class TSceneDocument;
+class TScenePropertyEditor;
 class TPublicResources;
 class TTourPropertyEditor;
 class WorkspaceViewModel;
@@ -122,7 +124,8 @@ public:
     // The lists of the "场景" page and the document of the item they opened.
     SceneListModel* sceneModel() const { return sceneModel_; }
     ContentListModel* contentModel() const { return contentModel_; }
-    const OpenItemDocument& openItemDocument() const { return openItem_; }
+    const TSceneDocument& openItemDocument() const;
+    TScenePropertyEditor* sceneEditor() const { return sceneEditor_; }
     // The focused row of the list shown; false when no row has the focus.
     bool focusedItem(FocusedItem* item) const;
 
@@ -202,6 +205,10 @@ public:
     // "强制重新处理": multi-resolution processing of the ticked scenes, unchanged ones included.
     void ac_tilemillForceExecute();
     void ac_SceneExportExecute();
+    // The add commands of the scene editor; tags as its menus.
+    void ac_HotspotAddExecute(int tag);
+    void ac_PluginAddExecute(int tag);
+    void ac_LensflareAddExecute();
 
 signals:
     // A scene, object or giga image was opened from the lists: openItemDocument() holds it.
@@ -343,7 +350,7 @@ private:
     SceneListModel* sceneModel_;
     ContentListModel* contentModel_;
     std::unique_ptr<ToolRunner> runner_;
-    OpenItemDocument openItem_;
+    TScenePropertyEditor* sceneEditor_ = nullptr;  // holds the open item's scene.xml
     std::function<void(const FocusedItem&)> previewDialog_, exportDialog_;
     std::function<bool(const FocusedItem&, bool)> cubePatchDialog_;
     QHash<int, QPointer<QWidget>> dropTargets_;

@@ -97,6 +97,16 @@ void TFormMain::createActions()
     bind("ac_tilemillForce", &TFormMain::ac_tilemillForceExecute);
     bind("ac_TourCheck", &TFormMain::ac_TourCheckExecute);
     bind("ac_SceneExport", &TFormMain::ac_SceneExportExecute);
+    auto bindTag = [this](const char* name, void (TFormMain::*handler)(int), int tag) {
+        connect(commands_.value(QLatin1String(name)), &QAction::triggered, this,
+                [this, handler, tag] { (this->*handler)(tag); });
+    };
+    bindTag("ac_Hotsopt_Add_Image", &TFormMain::ac_HotspotAddExecute, 1);
+    bindTag("ac_Hotsopt_Add_Video", &TFormMain::ac_HotspotAddExecute, 2);
+    bindTag("ac_Hotsopt_Add_Ploygonal", &TFormMain::ac_HotspotAddExecute, 3);
+    bindTag("ac_Plugin_Add", &TFormMain::ac_PluginAddExecute, 1);
+    bindTag("ac_Plugin_Add_Containe", &TFormMain::ac_PluginAddExecute, 2);
+    bind("ac_Lensflare_Add", &TFormMain::ac_LensflareAddExecute);
     commands_.value(QStringLiteral("ac_RefreshDir"))->setShortcut(QKeySequence::Refresh);
     commands_.value(QStringLiteral("ac_RenameDir"))->setShortcut(Qt::Key_F2);
 

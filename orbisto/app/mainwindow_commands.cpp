@@ -2,6 +2,7 @@
 // and the dialogs of the "系统" menu.
 #include "orbisto/app/aboutdialog.h"
 #include "orbisto/app/mainwindow.h"
+#include "orbisto/app/scene/scenepropertyeditor.h"
 #include "orbisto/app/progressdialog.h"
 #include "orbisto/app/projectpage.h"
 #include "orbisto/app/scenepage.h"
@@ -220,7 +221,7 @@ void TFormMain::ac_DelDirExecute()
     state_.openGroup.clear();
     state_.groupStartScene.clear();
     state_.openItem.clear();
-    openItem_ = OpenItemDocument();
+    sceneEditor_->close();
     setIdleStatus();
 }
 

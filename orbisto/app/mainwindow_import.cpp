@@ -3,6 +3,7 @@
 #include "orbisto/app/categorydialog.h"
 #include "orbisto/app/itemlistview.h"
 #include "orbisto/app/mainwindow.h"
+#include "orbisto/app/scene/scenepropertyeditor.h"
 #include "orbisto/app/projectpage.h"
 #include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/scenepage.h"
@@ -176,6 +177,7 @@ void TFormMain::runMultiresolution(bool force)
     const MultiresResult r = makeMultiresolution(importContext(), state_.openGroup, scenes, force);
     for (const QString& scene : scenes) reloadSceneRow(scene);
     // The open scene's document changed on disk: what the editor holds must not overwrite it.
-    if (openItem_.kind == cfScene && r.done.contains(openItem_.name, Qt::CaseInsensitive))
+    const TSceneDocument& open = sceneEditor_->document();
+    if (open.isOpen() && open.isScene() && r.done.contains(open.item().name, Qt::CaseInsensitive))
         openSceneRow(scenePage_->sceneList()->currentIndex());
 }

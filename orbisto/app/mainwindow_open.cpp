@@ -1,6 +1,7 @@
 // Opening what the user selects in the workspace tree: projects, groups and the content kinds,
 // and keeping the "项目" page's summary current.
 #include "orbisto/app/mainwindow.h"
+#include "orbisto/app/scene/scenepropertyeditor.h"
 #include "orbisto/app/projectpage.h"
 #include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/scenepage.h"
@@ -92,7 +93,7 @@ void TFormMain::openNodeContent(const Tdirdata& node)
     QString error;
     const bool ok = ::openNodeContent(&state_, node, &content, &error);
     state_.openItem.clear();
-    openItem_ = OpenItemDocument();
+    sceneEditor_->close();
     scenePage_->showSceneList(content.sceneListShown);
     if (content.sceneListShown) {
         const bool group = ok && node.NodeType == ntGroup;
@@ -131,6 +132,6 @@ void TFormMain::clearProjectViews()
     setGroupShown(false);
     scenePage_->showSceneList(true);
     state_.openItem.clear();
-    openItem_ = OpenItemDocument();
+    sceneEditor_->close();
     openedNode_ = QPersistentModelIndex();
 }

@@ -8,8 +8,11 @@
 #include "orbisto/app/properties/propertymodel.h"
 #include "orbisto/app/properties/propertytree.h"
 #include "orbisto/app/resources/resourcepage.h"
+#include "orbisto/app/scene/scenepropertyeditor.h"
 #include "orbisto/app/scenepage.h"
+#include "orbisto/app/smallpreviewpanel.h"
 #include "orbisto/app/thumbchooser.h"
+#include "orbisto/app/webbridge.h"
 #include "orbisto/core/import/smallpictures.h"
 #include "orbisto/core/project/contentops.h"
 #include "orbisto/core/project/indexfiles.h"
@@ -36,16 +39,22 @@ void syncMenu(QMenu* menu, const QHash<QString, QAction*>& commands)
         if (QAction* command = commands.value(item->objectName().mid(3))) item->setEnabled(command->isEnabled());
 }
 
-void clearTree(TPropertyTree* tree)
-{
-    tree->endEdit();
-    tree->propertyModel()->clear();
-}
-
 }  // namespace
 
 void TFormMain::connectScenePage()
 {
+    // The scene editor: element changes go to the small preview, titles to the scene list.
+    sceneEditor_->setBridge(bridge_.get());
+    connect(sceneEditor_, &TScenePropertyEditor::previewElementFocused, this,
+            [this, small = scenePage_->smallPreview()](const SceneNodeFocus& focus) {
+                small->showNode(focus, sceneEditor_->document().root());
+            });
+    connect(sceneEditor_, &TScenePropertyEditor::previewHidden, scenePage_->smallPreview(),
+            &SmallPreviewPanel::hidePreview);
+    connect(sceneEditor_, &TScenePropertyEditor::titleChanged, this,
+            [this](const QString& scene, const QString& title) {
+                sceneModel_->setTitle(sceneModel_->rowOf(scene), title);
+            });
     SceneListView* scenes = scenePage_->sceneList();
     ItemListView* contents = scenePage_->contentList();
     setDropTarget(DropTarget::SceneList, scenes);
@@ -91,6 +100,12 @@ void TFormMain::connectScenePage()
     sceneMenu_ = menu("pmScene", {{"ac_TourDefaultScene", "设为漫游默认"},
                                   {"ac_GroupDefaultScene", "设为该组默认"},
                                   {"ac_ScenePreview", "预览该场景"},
+                                  {"ac_Hotsopt_Add_Image", "添加图像热点"},
+                                  {"ac_Hotsopt_Add_Video", "添加视频热点"},
+                                  {"ac_Hotsopt_Add_Ploygonal", "添加形状热区"},
+                                  {"ac_Plugin_Add", "添加插件"},
+                                  {"ac_Plugin_Add_Containe", "添加插件容器"},
+                                  {"ac_Lensflare_Add", "添加眩光"},
                                   {"ac_SceneModifyCubeUp", "补天"},
                                   {"ac_SceneModifyCubeDown", "修地"},
                                   {"ac_SceneDelete", "删除"},
@@ -125,6 +140,11 @@ void TFormMain::updateSceneCommandStates()
     enable("ac_SceneModifyCubeUp", scenes && bool(cubePatchDialog_));
     enable("ac_SceneModifyCubeDown", scenes && bool(cubePatchDialog_));
     enable("ac_SceneExport", page && bool(exportDialog_));
+    for (const char* name :
+         {"ac_Hotsopt_Add_Image", "ac_Hotsopt_Add_Video", "ac_Hotsopt_Add_Ploygonal", "ac_Lensflare_Add"})
+        enable(name, scenes);
+    enable("ac_Plugin_Add", page);
+    enable("ac_Plugin_Add_Containe", page);
 }
 
 void TFormMain::setPreviewDialog(std::function<void(const FocusedItem&)> open)
@@ -185,16 +205,19 @@ void TFormMain::reloadSceneRow(const QString& name)
     sceneModel_->reloadPictures(sceneModel_->rowOf(name));
 }
 
+const TSceneDocument& TFormMain::openItemDocument() const
+{
+    return sceneEditor_->document();
+}
+
 void TFormMain::openSceneRow(const QModelIndex& index)
 {
-    clearTree(scenePage_->scenePropertyTree());
-    openItem_ = OpenItemDocument();
+    sceneEditor_->close();
     if (!index.isValid() || !groupShown()) return;
     const QString name = sceneModel_->scene(index.row()).Name;
     state_.openItem = name;
     QString error;
-    if (!::openItemDocument(state_.openProject, cfScene, state_.openGroup, name, &openItem_, &error)) {
-        openItem_ = OpenItemDocument();
+    if (!sceneEditor_->open(state_.openProject, {cfScene, state_.openGroup, name}, &error)) {
         prompts_.errorReport(this, error);
         return;
     }
@@ -203,18 +226,43 @@ void TFormMain::openSceneRow(const QModelIndex& index)
 
 void TFormMain::openContentRow(const QModelIndex& index)
 {
-    clearTree(scenePage_->scenePropertyTree());
-    openItem_ = OpenItemDocument();
+    sceneEditor_->close();
     if (!index.isValid() || !state_.projectOpen()) return;
     const QString name = contentModel_->item(index.row()).Name;
     state_.openItem = name;
     QString error;
-    if (!::openItemDocument(state_.openProject, contentModel_->kind(), QString(), name, &openItem_, &error)) {
-        openItem_ = OpenItemDocument();
+    if (!sceneEditor_->open(state_.openProject, {contentModel_->kind(), QString(), name}, &error)) {
         prompts_.errorReport(this, error);
         return;
     }
     emit itemOpened();
+}
+
+void TFormMain::ac_HotspotAddExecute(int tag)
+{
+    FocusedItem item;
+    if (isBusy() || pcMain_->currentWidget() != scenePage_ || !scenePage_->sceneListShown()) return;
+    if (!requireFocusedScene(&item)) return;
+    sceneEditor_->addHotspot(tag);
+}
+
+void TFormMain::ac_PluginAddExecute(int tag)
+{
+    FocusedItem item;
+    if (isBusy() || pcMain_->currentWidget() != scenePage_) return;
+    if (!focusedItem(&item)) {
+        prompts_.inform(this, QString::fromUtf8(kSelectScene));
+        return;
+    }
+    sceneEditor_->addPlugin(tag);
+}
+
+void TFormMain::ac_LensflareAddExecute()
+{
+    FocusedItem item;
+    if (isBusy() || pcMain_->currentWidget() != scenePage_ || !scenePage_->sceneListShown()) return;
+    if (!requireFocusedScene(&item)) return;
+    sceneEditor_->addLensflare();
 }
 
 void TFormMain::ac_TourDefaultSceneExecute()
@@ -291,16 +339,16 @@ void TFormMain::ac_SceneDeleteExecute()
         QString groupStart;
         // A failed delete leaves everything as it was, without a word.
         if (!DeleteFocusedScene(state_.openProject, item.group, item.name, &groupStart, nullptr)) return;
-        const bool wasOpen = openItem_.kind == cfScene && openItem_.name == item.name;
+        const bool wasOpen =
+            openItemDocument().isOpen() && openItemDocument().isScene() && openItemDocument().item().name == item.name;
         sceneModel_->removeScene(row);
         state_.groupStartScene = groupStart;
         QString tourStart;
         readTourStartScene(&tourStart);
         sceneModel_->setStartScenes(tourStart, groupStart);
         if (wasOpen) {
-            openItem_ = OpenItemDocument();
+            sceneEditor_->close();
             state_.openItem.clear();
-            clearTree(scenePage_->scenePropertyTree());
         }
         return;
     }

@@ -5,7 +5,9 @@
 #include "orbisto/app/dialogs/cubepatchdialog.h"
 #include "orbisto/app/dialogs/tourcheckdialog.h"
 #include "orbisto/app/itemlistview.h"
+#include "orbisto/app/properties/propertytree.h"
 #include "orbisto/app/resources/resourcepage.h"
+#include "orbisto/app/scene/scenepropertyeditor.h"
 #include "orbisto/app/tests/guifixture.h"
 #include "orbisto/app/thumbchooser.h"
 #include "orbisto/core/project/indexfiles.h"
@@ -14,6 +16,7 @@
 #include "orbisto/core/scenes/scenelistmodel.h"
 #include "orbisto/core/xml/xmldocument.h"
 #include "orbisto/core/xml/xmlnodes.h"
+#include "orbisto/editors/scene/scenedocument.h"
 #include "orbisto/testing/testpictures.h"
 
 #include <QApplication>
@@ -23,6 +26,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -206,8 +210,8 @@ TEST_F(ScenesTest, ReorderTicksAndStartScenes)
 
     // Selecting a row opens its document with the lists the scene editor uses.
     EXPECT_EQ(w.state().openItem, "S3");
-    EXPECT_EQ(w.openItemDocument().hotspots.size(), 1u);
-    EXPECT_EQ(w.openItemDocument().plugins.size(), 1u);
+    EXPECT_EQ(w.openItemDocument().list(TSceneList::Hotspots).size(), 1u);
+    EXPECT_EQ(w.openItemDocument().list(TSceneList::Plugins).size(), 1u);
 
     run("ac_TourDefaultScene");
     EXPECT_EQ(attrOf("tour.xml", "DefaultScene"), "S3");
@@ -395,7 +399,7 @@ TEST_F(ScenesTest, TourCheckListsTheFindingsAndGoesToTheScene)
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(w.pages()->currentWidget(), w.pages()->widget(1));
     EXPECT_EQ(w.state().openGroup, group);
-    EXPECT_EQ(w.openItemDocument().name, QStringLiteral("S2"));
+    EXPECT_EQ(w.openItemDocument().item().name, QStringLiteral("S2"));
     EXPECT_EQ(sceneList()->currentIndex().row(), scenes()->rowOf(QStringLiteral("S2")));
 
     // Mended, checked again: the finding is gone.
@@ -429,4 +433,81 @@ TEST_F(ScenesTest, ForcedMultiresolutionCutsUnchangedScenesAgain)
     run("ac_tilemillForce");
     EXPECT_TRUE(rewritten()) << "the forced run skipped the scene";
     EXPECT_TRUE(informed.isEmpty()) << ss(informed.join("\n"));
+}
+
+TEST_F(ScenesTest, TheSceneEditorShowsTheSelectedSceneAndAddsRenamesAndDeletesElements)
+{
+    const QString group = openGroup();
+    addScenes(group, {"S1", "S2"});
+    TFormMain& w = window();
+    auto* tree = w.findChild<TPropertyTree*>(QStringLiteral("vstSceneEditor"));
+    TPropertyTreeModel* m = tree->propertyModel();
+
+    // Without a focused scene the add commands say so.
+    sceneList()->selectionModel()->clearCurrentIndex();
+    run("ac_Hotsopt_Add_Image");
+    EXPECT_EQ(informed, QStringList{QStringLiteral("请选择一个场景!")});
+    informed.clear();
+
+    sceneList()->setCurrentIndex(scenes()->index(0, 0));
+    ASSERT_EQ(m->rowCount(), 8);
+    EXPECT_EQ(m->index(7, 0).data().toString(), QStringLiteral("热点-(1)"));
+    EXPECT_TRUE(tree->isExpanded(m->index(7, 0)));
+    EXPECT_FALSE(tree->isExpanded(m->index(6, 0)));
+
+    // The main menu's command asks for the name; a taken one (in another case) is refused.
+    answers = {QStringLiteral("A"), QStringLiteral("去S2")};
+    run("ac_Hotsopt_Add_Image");
+    EXPECT_EQ(informed, QStringList{QStringLiteral("该名称已被占用！")});
+    EXPECT_EQ(asked.value(0), QStringLiteral("请输入名称|名称|"));
+    run("ac_Hotsopt_Add_Image");
+    EXPECT_EQ(m->index(7, 0).data().toString(), QStringLiteral("热点-(2)"));
+    const QModelIndex added = tree->currentIndex();
+    EXPECT_EQ(added.data().toString(), QStringLiteral("去S2"));
+
+    // Rows write through the editor: a hotspot's onclick, and the title into the scene list.
+    TPropertyNode* hotspot = m->node(added);
+    TPropertyNode* onclick = nullptr;
+    for (int r = 0; r < hotspot->childCount(); ++r)
+        if (hotspot->child(r)->data().Name == QStringLiteral("onclick")) onclick = hotspot->child(r);
+    ASSERT_TRUE(onclick);
+    QString error;
+    EXPECT_EQ(commitRow(onclick, lcScene, QStringLiteral("loadscene(S2);"), tree->writer(), &error),
+              CommitResult::Written)
+        << ss(error);
+    TPropertyNode* title = m->node(m->index(1, 0, m->index(0, 0)));
+    EXPECT_EQ(commitRow(title, lcScene, QStringLiteral("大厅"), tree->writer(), &error), CommitResult::Written);
+    EXPECT_EQ(scenes()->index(0, 0).data(SceneListModel::TitleRole).toString(), QStringLiteral("大厅"));
+    XmlDocument saved;
+    ASSERT_TRUE(saved.load(project + "scene/" + group + "/S1/scene.xml", &error)) << ss(error);
+    const std::vector<pugi::xml_node> hotspots = xmlFindAll(saved.root(), "hotspot");
+    ASSERT_EQ(hotspots.size(), 2u);
+    EXPECT_EQ(xmlAttr(hotspots[1], "type"), QStringLiteral("Image"));
+    EXPECT_EQ(xmlAttr(hotspots[1], "onclick"), QStringLiteral("loadscene(S2);"));
+
+    // The tree's own menus: a plugin container on the plugin group, then the hotspot deleted.
+    QMenu* pluginRoot = w.sceneEditor()->preparePopup(m->index(6, 0));
+    ASSERT_TRUE(pluginRoot);
+    EXPECT_EQ(pluginRoot->objectName(), QStringLiteral("PopupMenu_PluginRoot"));
+    answers = {QStringLiteral("box")};
+    pluginRoot->actions().at(1)->trigger();
+    EXPECT_EQ(m->index(6, 0).data().toString(), QStringLiteral("插件-(2)"));
+    QMenu* item = w.sceneEditor()->preparePopup(added);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->objectName(), QStringLiteral("PopupMenu_HotSpotItem"));
+    EXPECT_EQ(item->actions().at(0)->text(), QStringLiteral("删除热点"));
+    EXPECT_FALSE(w.sceneEditor()->preparePopup(m->index(2, 0)));
+
+    tree->expand(added);
+    w.resize(1024, 768);
+    QTest::qWait(100);
+    const QString out = qEnvironmentVariable("SCREENSHOT_DIR", QDir::tempPath());
+    QDir().mkpath(out);
+    EXPECT_TRUE(w.grab().save(out + QStringLiteral("/orbisto_scene_editor.png")));
+
+    item->actions().at(0)->trigger();
+    EXPECT_EQ(m->index(7, 0).data().toString(), QStringLiteral("热点-(1)"));
+    ASSERT_TRUE(saved.load(project + "scene/" + group + "/S1/scene.xml", &error));
+    EXPECT_EQ(xmlFindAll(saved.root(), "hotspot").size(), 1u);
+    EXPECT_TRUE(reported.isEmpty()) << ss(reported.join("\n"));
 }

@@ -30,23 +30,3 @@ void loadContentPicture(const QString& itemFolder, TContentData* data)
 {
     data->SmallImage = picture(itemFolder, kSmallPanoFile);
 }
-
-bool openItemDocument(const QString& projectDir, TContentFlag kind, const QString& group, const QString& name,
-                      OpenItemDocument* item, QString* error)
-{
-    item->kind = kind;
-    item->name = name;
-    item->hotspots.clear();
-    item->plugins.clear();
-    item->lensflares.clear();
-    if (!isPlainName(name) || (kind == cfScene && !isPlainName(group))) {
-        if (error) *error = QStringLiteral("\"%1\" is not an item of the project").arg(name);
-        return false;
-    }
-    if (!item->document.load(itemDocumentPath(projectDir, kind, group, name), error)) return false;
-    const pugi::xml_node root = item->document.root();
-    item->hotspots = xmlFindAll(root, "hotspot");
-    item->plugins = xmlFindAll(root, "Plugin");
-    item->lensflares = xmlFindAll(root, "lensflare");
-    return true;
-}

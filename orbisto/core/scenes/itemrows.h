@@ -34,16 +34,3 @@ struct TContentData {
 void loadScenePictures(const QString& sceneFolder, TSceneData* data);
 // The small picture of an object or giga image folder.
 void loadContentPicture(const QString& itemFolder, TContentData* data);
-
-// The scene document of the open item and what the scene editor lists of it.
-struct OpenItemDocument {
-    TContentFlag kind = cfScene;
-    QString name;  // the item's folder name
-    XmlDocument document;
-    std::vector<pugi::xml_node> hotspots, plugins, lensflares;  // in document order
-};
-
-// Loads the item's scene.xml (scene/<G>/<S>/, object/<S>/ or gigaimage/<S>/) and collects its
-// hotspot, Plugin and lensflare elements. False with error when the document is missing or broken.
-bool openItemDocument(const QString& projectDir, TContentFlag kind, const QString& group, const QString& name,
-                      OpenItemDocument* item, QString* error);

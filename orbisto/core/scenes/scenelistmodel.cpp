@@ -77,6 +77,13 @@ void SceneListModel::reloadPictures(int row)
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
+void SceneListModel::setTitle(int row, const QString& title)
+{
+    if (row < 0 || row >= rows_.size()) return;
+    rows_[row].data.Title = title;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
 void SceneListModel::setStartScenes(const QString& tourStartScene, const QString& groupStartScene)
 {
     tourStart_ = tourStartScene;

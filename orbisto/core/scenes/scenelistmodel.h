@@ -38,6 +38,8 @@ public:
     void moveScene(int from, int to);
     // Reads the row's pictures again (after a new thumbnail face, a patched face or tiling).
     void reloadPictures(int row);
+    // The title shown for row (after the scene editor wrote it).
+    void setTitle(int row, const QString& title);
 
     // The start scenes, compared by name without regard to case.
     void setStartScenes(const QString& tourStartScene, const QString& groupStartScene);

@@ -25,11 +25,6 @@ EditorChoice pickerOf(Picker p)
     return c;
 }
 
-bool isPlacementKind(TORBValueType kind)
-{
-    return kind >= vtLensflare_atHV && kind <= vtLocation_Heading;
-}
-
 // Kinds that get the same editor in every tree that edits them.
 std::optional<EditorChoice> sharedEditor(TORBValueType kind)
 {

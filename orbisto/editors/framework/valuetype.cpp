@@ -70,3 +70,8 @@ QString valueTypeName(TORBValueType type)
     if (type < 0 || type >= kValueTypeCount) return QString();
     return QLatin1String(kNames[type]);
 }
+
+bool isPlacementKind(TORBValueType kind)
+{
+    return kind >= vtLensflare_atHV && kind <= vtLocation_Heading;
+}

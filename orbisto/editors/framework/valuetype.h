@@ -59,3 +59,5 @@ inline constexpr int kValueTypeCount = vtLensFlareSet + 1;
 TORBValueType valueTypeFromName(QStringView name, bool* known = nullptr);
 // The member's name ("vtNumber"); empty for a value outside the enumeration.
 QString valueTypeName(TORBValueType type);
+// The kinds whose button opens the placement page (angles, fields of view, hotspot shapes, heading).
+bool isPlacementKind(TORBValueType kind);

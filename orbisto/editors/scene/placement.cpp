@@ -46,11 +46,6 @@ TPointList pointsOf(pugi::xml_node hotspot)
 
 }  // namespace
 
-bool isPlacementKind(TORBValueType kind)
-{
-    return kind >= vtLensflare_atHV && kind <= vtLocation_Heading;
-}
-
 TPlacementRequest placementRequest(const TSceneDocument& doc, const TPropertyNode& row)
 {
     TPlacementRequest request;

@@ -10,9 +10,6 @@
 #include <QStringList>
 #include <functional>
 
-// The row kinds whose button opens the placement page.
-bool isPlacementKind(TORBValueType kind);
-
 // What the page is opened with: the clicked row's kind, and for lens-flare rows and the angle and
 // shape rows of hotspots the element's angles (and the hotspot's picture as a file and type).
 struct TPlacementRequest {

@@ -1,6 +1,7 @@
 #include "orbisto/editors/scene/scenedocument.h"
 
 #include "orbisto/core/project/indexfiles.h"
+#include "orbisto/core/project/names.h"
 #include "orbisto/core/project/projectpaths.h"
 #include "orbisto/core/project/scenelists.h"
 #include "orbisto/core/xml/atomicfile.h"
@@ -31,7 +32,9 @@ bool TSceneDocument::open(const QString& projectDir, const TSceneItemRef& item, 
     close();
     projectDir_ = withTrailingSlash(projectDir);
     item_ = item;
-    path_ = itemDocumentPath(projectDir_, item.kind, item.group, item.name);
+    // Names come from the lists, which read them from index files: never let one leave its folder.
+    const bool plain = isPlainName(item.name) && (item.kind != cfScene || isPlainName(item.group));
+    path_ = plain ? itemDocumentPath(projectDir_, item.kind, item.group, item.name) : QString();
     QByteArray bytes;
     if (path_.isEmpty()) {
         if (error) *error = QStringLiteral("\"%1\" is not an item of the project").arg(item.name);

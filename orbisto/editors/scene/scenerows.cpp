@@ -111,26 +111,38 @@ std::unique_ptr<TPropertyNodes> buildSceneTree(const TSceneDocument& doc)
 
 void fillSceneGroup(TPropertyNode* top, int group, const TSceneDocument& doc)
 {
+    setSceneGroupRecord(top, group, doc);
+    top->removeChildren(0, top->childCount());
+    appendSceneGroupChildren(top, group, doc);
+}
+
+void setSceneGroupRecord(TPropertyNode* top, int group, const TSceneDocument& doc)
+{
     const TSceneGroupDef& def = sceneGroups(doc.item().kind)[size_t(group)];
     auto* record = top->as<TScenePropertyData>();
     record->Caption = def.caption();
     record->Name = def.element();
     record->Flag = def.Flag;
-    top->removeChildren(0, top->childCount());
-    if (!isListGroup(def.Kind)) {
-        const pugi::xml_node element = doc.groupElement(def.element());
-        for (const TPropertyDef& rowDef : def.Table) {
-            TScenePropertyData row = tableRow<TScenePropertyData>(rowDef, element);
-            row.Flag = sceneGroupRowFlag(row.ValueType);
-            top->append(row);
-        }
-        return;
-    }
-    const TSceneList list = listOf(def.Kind);
-    const QString count = QStringLiteral("-(%1)").arg(doc.list(list).size());
+    if (!isListGroup(def.Kind)) return;
+    const QString count = QStringLiteral("-(%1)").arg(doc.list(listOf(def.Kind)).size());
     record->Caption += count;
     record->Name += count;
-    for (pugi::xml_node element : doc.list(list)) appendElementNode(top, list, element);
+}
+
+void appendSceneGroupChildren(TPropertyNode* parent, int group, const TSceneDocument& doc)
+{
+    const TSceneGroupDef& def = sceneGroups(doc.item().kind)[size_t(group)];
+    if (isListGroup(def.Kind)) {
+        const TSceneList list = listOf(def.Kind);
+        for (pugi::xml_node element : doc.list(list)) appendElementNode(parent, list, element);
+        return;
+    }
+    const pugi::xml_node element = doc.groupElement(def.element());
+    for (const TPropertyDef& rowDef : def.Table) {
+        TScenePropertyData row = tableRow<TScenePropertyData>(rowDef, element);
+        row.Flag = sceneGroupRowFlag(row.ValueType);
+        parent->append(row);
+    }
 }
 
 TSceneRowPlace sceneRowPlace(const TPropertyNode& node, const TSceneDocument& doc)
@@ -201,10 +213,10 @@ bool writeSceneRow(TSceneDocument* doc, const TPropertyNode& row, const QString&
     return storeSceneRow(doc, row, value, e, error) && finishSceneWrite(doc, *e, bridge, error);
 }
 
-void followElementRename(TPropertyNode* row)
+bool followElementRename(const TPropertyNode& row, const QString& value)
 {
-    const auto* d = row->as<TScenePropertyData>();
-    if (!d || !row->parent() || row->parent()->isTopLevel()) return;
+    const auto* d = row.as<TScenePropertyData>();
+    if (!d || !row.parent() || row.parent()->isTopLevel()) return false;
     switch (d->Flag) {
         case flag_HotSpot_ImageUrl:
         case flag_HotSpot_VideoUrl:
@@ -213,11 +225,12 @@ void followElementRename(TPropertyNode* row)
         case flag_HotSpot_Property_Ploygonal:
         case flag_Plugin_Property:
         case flag_Lensflare_Property: break;
-        default: return;
+        default: return false;
     }
-    if (d->Name.trimmed().toLower() != QLatin1String("name")) return;
-    TPropertyData& element = row->parent()->data();
-    element.Caption = element.Name = d->Value;
+    if (d->Name.trimmed().toLower() != QLatin1String("name")) return false;
+    TPropertyData& element = row.parent()->data();
+    element.Caption = element.Name = value;
+    return true;
 }
 
 QString sceneValueText(const TPropertyData& row)

@@ -20,6 +20,10 @@ class ScriptBridge;
 std::unique_ptr<TPropertyNodes> buildSceneTree(const TSceneDocument& doc);
 // Sets a top node's caption and name and makes its children again from the document.
 void fillSceneGroup(TPropertyNode* top, int group, const TSceneDocument& doc);
+// The two halves: the top node's record (list groups count their elements), and its children
+// appended below parent.
+void setSceneGroupRecord(TPropertyNode* top, int group, const TSceneDocument& doc);
+void appendSceneGroupChildren(TPropertyNode* parent, int group, const TSceneDocument& doc);
 
 // The node flag of an element node: by the hotspot's or plugin's type ("Image", "Video",
 // "Ploygonal"; "image", "container", any letter case), flag_None for a type that is none of them.
@@ -52,8 +56,9 @@ bool finishSceneWrite(TSceneDocument* doc, const TSceneWriteEffects& effects, Sc
 // The writer of the scene tree: store, then finish.
 bool writeSceneRow(TSceneDocument* doc, const TPropertyNode& row, const QString& value, ScriptBridge* bridge,
                    QString* error, TSceneWriteEffects* effects = nullptr);
-// After a name row of an element was written, the element node's caption follows it.
-void followElementRename(TPropertyNode* row);
+// After value was written into a name row of an element, the element node's caption follows it.
+// True when the caption changed.
+bool followElementRename(const TPropertyNode& row, const QString& value);
 
 // Column 1 of a row: picture rows drop the project's picture folder prefix ("%FIRSTXML%/Files/HotSpot/",
 // "%FIRSTXML%/Files/PicMap/"); the stored value keeps it.

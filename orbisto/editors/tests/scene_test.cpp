@@ -78,11 +78,12 @@ protected:
         QString error;
         effects = {};
         const RowWriter writer = [this](const TPropertyNode& r, const QString& v, QString* e) {
-            return writeSceneRow(&doc, r, v, &bridge, e, &effects);
+            if (!writeSceneRow(&doc, r, v, &bridge, e, &effects)) return false;
+            followElementRename(r, v);
+            return true;
         };
         const CommitResult result = commitRow(n, lcScene, text, writer, &error);
         EXPECT_NE(result, CommitResult::Failed) << ss(error);
-        if (result == CommitResult::Written) followElementRename(n);
         return result;
     }
     std::string sceneAttr(const char* xpath, const char* name) { return attr(sceneRel(), xpath, name); }
