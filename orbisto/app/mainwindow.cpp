@@ -2,6 +2,7 @@
 #include "orbisto/app/scene/scenepropertyeditor.h"
 
 #include "orbisto/app/busyticker.h"
+#include "orbisto/app/codeeditor/codeeditorwindow.h"
 #include "orbisto/app/dialogs/tourcheckdialog.h"
 #include "orbisto/app/icons.h"
 #include "orbisto/app/itemlistview.h"
@@ -85,6 +86,7 @@ TFormMain::TFormMain(const QString& appDir, Prompts prompts, QWidget* parent)
     });
     // Setting the start scene writes tour.xml behind the editor's back.
     connect(this, &TFormMain::tourStartSceneChanged, tourEditor_, &TTourPropertyEditor::refresh);
+    createCodeEditor();
     registerPropertyTree(emTourProperty, projectPage_->tourTree());
     registerPropertyTree(emSceneProperty, scenePage_->scenePropertyTree());
     sceneEditor_ = new TScenePropertyEditor(scenePage_->scenePropertyTree());
@@ -325,11 +327,13 @@ void TFormMain::registerPropertyTree(int message, TPropertyTree* tree)
     tree->propertyModel()->setEngName(state_.settings.engName);
     // Every tree's lists come from the shared resources of the open project.
     tree->setPickLists(&projectPage_->resourcePage()->resources());
+    tree->setCodeEditor([this](QWidget*, const QString& code, const QString& title) { return editCode(code, title); });
 }
 
 void TFormMain::setPrompts(Prompts prompts)
 {
     prompts_ = std::move(prompts);
+    codeEditor_->setPrompts(prompts_);
     for (const QPointer<QAbstractItemView>& view : std::as_const(editorTrees_))
         if (auto* tree = qobject_cast<TPropertyTree*>(view.data())) tree->setPrompts(prompts_);
 }

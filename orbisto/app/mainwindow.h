@@ -13,6 +13,7 @@
 #include "orbisto/core/scenes/itemrows.h"
 #include "orbisto/core/shell/appstate.h"
 #include "orbisto/core/shell/projectopen.h"
+#include "orbisto/editors/codechip/editorstate.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BusyTicker;
 class ContentListModel;
@@ -39,6 +41,7 @@ class QTreeView;
 class ScenePage;
 class SkinPage;
 class SmallPreviewPanel;
+class TFormSynEdit;
 class TWebBrowser;
 class WebBridge;
 class TPropertyTree;
@@ -161,6 +164,11 @@ public:
     TPublicResources& resources();
     // The code editor's entry for editing an action's code (double-click on an action).
     void setActionEditor(TActionEditorEntry entry);
+    // The code editor, one for the run (hidden until opened).
+    TFormSynEdit* codeEditor() const { return codeEditor_; }
+    // Opens the code editor modally on code titled title (plain mode): the edited code when the
+    // user confirms. What every action-row list and the skin's data elements call.
+    std::optional<QString> editCode(const QString& code, const QString& title, TSynEditType look = seAction);
 
     // The workspace commands (also reachable through command()).
     void ac_NewDirExecute();
@@ -243,6 +251,7 @@ private:
     QWidget* createWorkspaceTree();
     QWidget* createPages();
     void createStatusBar();
+    void createCodeEditor();
     void updateCommandStates();
     void connectScenePage();
     void updateSceneCommandStates();
@@ -337,6 +346,7 @@ private:
     QProgressBar* gauge_ = nullptr;
     QLabel* statusText_ = nullptr;
     BusyTicker* ticker_ = nullptr;
+    TFormSynEdit* codeEditor_ = nullptr;
     QHash<QString, QAction*> commands_;
     QMenu* workspaceMenu_ = nullptr;
     QHash<QString, QAction*> menuItems_;  // the context menu's own entries by command name

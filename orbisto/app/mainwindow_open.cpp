@@ -1,5 +1,6 @@
 // Opening what the user selects in the workspace tree: projects, groups and the content kinds,
 // and keeping the "项目" page's summary current.
+#include "orbisto/app/codeeditor/codeeditorwindow.h"
 #include "orbisto/app/mainwindow.h"
 #include "orbisto/app/scene/scenepropertyeditor.h"
 #include "orbisto/app/projectpage.h"
@@ -62,6 +63,7 @@ bool TFormMain::openProject(const QString& projectDir)
     startBusyTicker();
     projectPage_->showNoProject(false);
     enterProject(&state_, projectDir);
+    codeEditor_->projectOpened();
     followOpenProject();
     // Each browser goes there once its tab is shown; the preview remembers the address now.
     browser(Browser::Preview)->open(previewPageUrl(state_.previewUrl));

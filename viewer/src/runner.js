@@ -179,10 +179,10 @@ export class ActionRunner {
         return;
       }
       case 'loadscene':
-        this.v.loadScene(String(val(0) ?? ''), args[1] ? String(val(1) ?? '') : '', args[2] ? String(val(2) ?? '') : '');
+        this.v.loadScene(String(val(0) ?? ''), args[1] ? String(val(1) ?? '') : '', args[2] ? String(val(2) ?? '') : '', this.text(args[3]));
         return;
       case 'loadpano': case 'loadxml':
-        this.v.loadPano(String(val(0) ?? ''), args[1] ? String(val(1) ?? '') : '', args[2] ? String(val(2) ?? '') : '');
+        this.v.loadPano(String(val(0) ?? ''), args[1] ? String(val(1) ?? '') : '', args[2] ? String(val(2) ?? '') : '', this.text(args[3]));
         return;
       case 'openurl': {
         const url = String(val(0) ?? '');
@@ -205,6 +205,17 @@ export class ActionRunner {
       case 'removehotspot': case 'removeplugin': case 'removelayer': case 'removelensflare':
         this.v.removeItem(lower.slice(6), String(val(0) ?? ''));
         return;
+      case 'switch':
+        this.switchVar(args, scope);
+        return;
+      case 'playsound':
+        this.v.sounds.play(String(val(0) ?? ''), String(val(1) ?? ''), args.length > 2 ? val(2) : 1);
+        return;
+      case 'pausesound': this.v.sounds.pause(val(0)); return;
+      case 'resumesound': this.v.sounds.resume(val(0)); return;
+      case 'pausesoundtoggle': this.v.sounds.toggle(val(0)); return;
+      case 'stopsound': this.v.sounds.stop(val(0)); return;
+      case 'stopallsounds': this.v.sounds.stopAll(); return;
       case 'callwith': {
         const item = this.v.itemOf(this.text(args[0]), scope);
         this.run(this.text(args[1]), item ?? scope, depth + 1);
@@ -222,6 +233,21 @@ export class ActionRunner {
       return;
     }
     console.warn(`spheon: unknown action "${name}" ignored`);
+  }
+
+  // switch(var): true <-> false; switch(var, a, b, ...): the value after the current one in the
+  // list, the first one when the current value is none of them.
+  switchVar(args, scope) {
+    const target = this.text(args[0]);
+    if (!target) return;
+    const current = this.v.getVar(target, scope);
+    if (args.length < 2) {
+      this.v.setVar(target, truthy(current) ? 'false' : 'true', scope);
+      return;
+    }
+    const values = args.slice(1).map((a) => String(this.value(a, scope) ?? ''));
+    const at = values.findIndex((v) => v.toLowerCase() === String(current ?? '').toLowerCase());
+    this.v.setVar(target, values[(at + 1) % values.length], scope);
   }
 
   // js(func(a, b)): calls a global function of the page with the arguments' values.

@@ -4,6 +4,7 @@
 import { Viewer as Renderer } from '@photo-sphere-viewer/core';
 import { MarkersPlugin } from '@photo-sphere-viewer/markers-plugin';
 import { SpheonAdapter } from './adapter.js';
+import { Blend, blendSeconds } from './blend.js';
 import { splitPath } from './actions.js';
 import { AutoRotate } from './autorotate.js';
 import { ContextMenu } from './contextmenu.js';
@@ -14,6 +15,7 @@ import { Layers } from './layers.js';
 import { Item, NamedList, bool, cssColor, num } from './model.js';
 import { Progress } from './progress.js';
 import { ActionRunner } from './runner.js';
+import { Sounds } from './sounds.js';
 import { folderOf, resolveUrl } from './urls.js';
 import { TourMusic } from './tourmusic.js';
 import { LoadError, loadXmlDocument } from './xmlload.js';
@@ -61,6 +63,7 @@ export class SpheonViewer {
     this.menu = new ContextMenu(this);
     this.music = new TourMusic(this);
     this.progress = new Progress(this);
+    this.sounds = new Sounds(this);
     this.listenForInput();
   }
 
@@ -147,6 +150,7 @@ export class SpheonViewer {
       canvasBackground: 'transparent',
     });
     this.adapter = this.psv.adapter;
+    this.blend = new Blend(this.psv.renderer, box, this.layerRoot);
     this.markers = this.psv.getPlugin(MarkersPlugin);
     this.hotspotView = new Hotspots(this, this.markers);
     this.layerView = new Layers(this, this.layerRoot);
@@ -206,10 +210,13 @@ export class SpheonViewer {
       } else if (!merge && !scene && this.scenes.count && !rootAttrs.onstart) {
         // A tour of scenes without a start action starts at its first scene.
         this.loadScene(this.scenes.items[0].name, '', '');
+      } else {
+        this.blend.reveal();
       }
       return true;
     } catch (err) {
       if (serial === this.loadSerial) {
+        this.blend.drop();
         this.showError(err.message);
         this.fire('onloaderror');
       }
@@ -414,10 +421,14 @@ export class SpheonViewer {
     this.autorotate.reset();
     this.progress.start();
     this.psv.setPanorama(image, { transition: false, showLoader: false })
-      .then(() => this.view.apply())
+      .then(() => {
+        this.view.apply();
+        if (serial === this.loadSerial) this.blend.reveal();
+      })
       .catch((err) => {
         if (serial !== this.loadSerial) return;
         this.progress.finish();
+        this.blend.drop();
         this.showError(`the panorama could not be shown: ${err.message}`);
         this.fire('onloaderror');
       });
@@ -441,20 +452,30 @@ export class SpheonViewer {
     this.fire('onloadcomplete');
   }
 
-  loadScene(name, vars, flags) {
+  loadScene(name, vars, flags, blend) {
     const item = this.scenes.find(name);
     if (!item) {
       console.warn(`spheon: loadscene: no scene "${name}"`);
       return;
     }
+    this.freezeForBlend(blend);
     this.loadDocument(null, { merge: true, flags, vars, scene: { item, element: item.element, base: item.base } });
   }
 
-  loadPano(url, vars, flags) {
+  loadPano(url, vars, flags, blend) {
     if (!url || /^null$/i.test(url)) return;
     const merge = /MERGE/i.test(flags);
+    this.freezeForBlend(blend);
     this.loadDocument(this.resolve(url), { merge, flags, vars });
   }
+
+  freezeForBlend(blend) {
+    const seconds = blendSeconds(blend);
+    if (seconds > 0 && this.image && this.psv.state.ready) this.blend.freeze(seconds);
+  }
+
+  // The page's viewer element fills the screen (browsers allow it only in answer to a click or key).
+
 
   // ---------------------------------------------------------------- events and text
 
@@ -592,7 +613,10 @@ export class SpheonViewer {
     }
     if (key === 'index') return list.items.indexOf(item);
     const v = item.attrs[key];
-    return v !== undefined ? v : this.styleAttr(item.attrs.style, key);
+    const styled = v !== undefined ? v : this.styleAttr(item.attrs.style, key);
+    // Shown and clickable unless told otherwise, so that switch() hides at the first call.
+    if (styled === undefined && (key === 'visible' || key === 'enabled')) return 'true';
+    return styled;
   }
 
   getVar(path, scope = null) {

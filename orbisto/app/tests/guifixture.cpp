@@ -51,7 +51,7 @@ void layOutAppFolder(const QString& target)
         const QString rel = file.mid(source.size());
         const bool wanted =
             (rel.startsWith(QStringLiteral("Command/")) && it.fileName() != QStringLiteral("tmp.config")) ||
-            rel.startsWith(QStringLiteral("tips/")) ||
+            rel == QStringLiteral("CodeChip.xml") || rel.startsWith(QStringLiteral("tips/")) ||
             (!rel.contains(QLatin1Char('/')) && rel.endsWith(QStringLiteral(".bmp")));
         if (!wanted) continue;
         QDir().mkpath(QFileInfo(target + rel).path());

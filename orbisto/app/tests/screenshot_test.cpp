@@ -1,5 +1,7 @@
-// The main window with a project open, a property tree with each kind of editor open and the
-// crop, cube patch and scene selection dialogs, grabbed on a real X server (Xvfb) into PNGs.
+// The main window with a project open, a property tree with each kind of editor open, the crop,
+// cube patch and scene selection dialogs and the code editor in both looks, grabbed on a real X
+// server (Xvfb) into PNGs.
+#include "orbisto/app/codeeditor/codeeditorwindow.h"
 #include "orbisto/app/dialogs/cropdialog.h"
 #include "orbisto/app/dialogs/cubepatchdialog.h"
 #include "orbisto/app/dialogs/sceneselectdialog.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <Qsci/qsciscintilla.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -396,4 +399,54 @@ TEST_F(Screenshot, AGroupWithThreeImportedScenes)
     for (int y = area.top(); y < area.top() + 3 * 84; y += 3)
         for (int x = area.left(); x < area.right(); x += 3) colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 200);
+}
+
+TEST_F(Screenshot, CodeEditorInBothLooks)
+{
+    makeProject(QStringLiteral("西湖十景"));
+    TFormMain& w = window();
+    select(nodeNamed(QStringLiteral("西湖十景")));
+    TFormSynEdit& e = *w.codeEditor();
+    const QString script = QStringLiteral(
+        "<!-- ActionName:ORB_OnTourStart -->\n"
+        "// 进入漫游时先转到正面;\n"
+        "set(autorotate.enabled,true);\n"
+        "if(device.mobile, set(layer[orbbar].visible,false), lookto(0,0,90));\n"
+        "tween(view.fov,60,2); showtext(\"欢迎参观西湖十景\");\n"
+        "ORB_LoadScene(G20240501093000,S20240501093000);\n"
+        "delayedcall(3, trace(get(xml.url)));\n");
+    e.OpenCodeEditor(QStringLiteral("ORB_OnTourStart"), seAction, atActions, script, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    // A chip with its parameters, and the completion list after "device.".
+    QTreeView* chips = e.chipTree();
+    const QModelIndex turn =
+        chips->model()
+            ->match(chips->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("转向（平滑）"), 1, Qt::MatchRecursive)
+            .value(0);
+    ASSERT_TRUE(turn.isValid());
+    chips->scrollTo(turn);
+    chips->setCurrentIndex(turn);
+    e.SynEdit()->setCursorPosition(7, 0);
+    QTest::keyClicks(e.SynEdit(), QStringLiteral("if(device."));
+    QTest::qWait(200);
+    const QString out = qEnvironmentVariable("SCREENSHOT_DIR", QDir::tempPath());
+    QDir().mkpath(out);
+    const QRect frame = e.frameGeometry();
+    const QPixmap script_shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    ASSERT_TRUE(script_shot.save(out + QStringLiteral("/orbisto_codeeditor_script.png")));
+    // The dark look: most of the editor is the script background.
+    const QImage grabbed = e.SynEdit()->grab().toImage();
+    EXPECT_EQ(grabbed.pixelColor(grabbed.width() - 20, grabbed.height() - 20), QColor(0x27, 0x28, 0x22));
+
+    e.OpenCodeEditor(QStringLiteral("style"), seStyle, atNone,
+                     QStringLiteral(".title { font-family: \"Noto Sans CJK SC\"; color: #FFFFFF; }\n"
+                                    "#bar > li:hover { background: rgba(0,0,0,0.5); padding: 4px 8px; }\n"),
+                     false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    QTest::qWait(100);
+    ASSERT_TRUE(e.grab().save(out + QStringLiteral("/orbisto_codeeditor_style.png")));
+    const QImage light = e.SynEdit()->grab().toImage();
+    EXPECT_EQ(light.pixelColor(light.width() - 20, light.height() - 20), QColor(Qt::white));
+    e.reject();
 }

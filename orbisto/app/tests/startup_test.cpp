@@ -107,13 +107,15 @@ TEST_F(GuiTest, StartUpMakesTheWorkspaceAndShowsTheFrame)
                                                           {"ac_tilemill", "层分处理(&M)"},
                                                           {"ac_tilemillForce", "强制重新处理(&A)"},
                                                           {"ac_TourCheck", "检查漫游(&B)"},
-                                                          {"ac_OpenSyneditForm", "代理编辑器(&C)"},
                                                           {"ac_Hotsopt_Add_Ploygonal", "添加形状热区(&S)"}}) {
         ASSERT_TRUE(w.command(QLatin1String(name))) << name;
         EXPECT_EQ(w.command(QLatin1String(name))->text(), QString::fromUtf8(caption));
         EXPECT_FALSE(w.command(QLatin1String(name))->isEnabled()) << name;
     }
     EXPECT_EQ(w.command(QStringLiteral("ac_NewPrj"))->text(), QStringLiteral("新建项目(&J)"));
+    // The code editor is there from the start (without a project the command shows nothing).
+    EXPECT_EQ(w.command(QStringLiteral("ac_OpenSyneditForm"))->text(), QStringLiteral("代理编辑器(&C)"));
+    EXPECT_TRUE(w.command(QStringLiteral("ac_OpenSyneditForm"))->isEnabled());
 }
 
 TEST_F(GuiTest, InitVstBuildsTheTreeWithProjectsFoldersAndDrives)

@@ -43,3 +43,9 @@ test('conditions compare numbers, texts and variables', () => {
   ];
   for (const [text, expected] of cases) assert.equal(evaluate(text, lookup), expected, text);
 });
+
+test('blend arguments of loadpano and loadscene give seconds', async () => {
+  const { blendSeconds } = await import('../../src/blend.js');
+  const cases = [['BLEND(1)', 1], ['blend(0.5, easeInCubic)', 0.5], ['2', 2], ['', 0], ['NOBLEND', 0], ['BLEND(-1)', 0], ['BLEND(99)', 30]];
+  for (const [text, seconds] of cases) assert.equal(blendSeconds(text), seconds, text);
+});
