@@ -507,7 +507,8 @@ export class SpheonViewer {
   setFullscreen(on) {
     const want = bool(on, false);
     if (want === this.isFullscreen() || !this.fullscreenSupported()) return;
-    const done = want ? this.box.requestFullscreen() : document.exitFullscreen();
+    // The host's element goes full screen, so what the page put over the viewer stays in view.
+    const done = want ? (this.target.requestFullscreen ? this.target : this.box).requestFullscreen() : document.exitFullscreen();
     done?.catch?.((err) => console.warn(`spheon: full screen: ${err.message}`));
   }
 

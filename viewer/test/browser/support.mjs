@@ -24,6 +24,12 @@ export async function serve(root, { hold } = {}) {
   const requests = [];
   const server = http.createServer(async (req, res) => {
     const p = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    // The browser asks for a site icon whenever it likes; its 404 would read as the viewer's complaint.
+    if (p === '/favicon.ico') {
+      res.writeHead(204);
+      res.end();
+      return;
+    }
     requests.push(p);
     if (hold) await hold(p);
     const file = path.join(root, p === '/' ? 'index.html' : p);
