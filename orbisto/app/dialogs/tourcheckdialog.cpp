@@ -1,6 +1,7 @@
 #include "orbisto/app/dialogs/tourcheckdialog.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -66,11 +67,15 @@ void TFormTourCheck::setReport(const CheckReport& report)
         text += QStringLiteral("（双击一行转到所在的场景）");
     summary_->setText(text);
     // Short columns fit their text up to a limit; the problem column takes what is left before the
-    // remedy.
+    // remedy. Measured here rather than by the view, which sizes by the rows it shows and shows
+    // none before the window is up.
+    const QFontMetrics fm(table_->font());
     const int limits[] = {80, 380, 220};
     for (int c = 0; c < 3; ++c) {
-        table_->resizeColumnToContents(c);
-        table_->setColumnWidth(c, std::min(table_->columnWidth(c), limits[c]));
+        int width = table_->horizontalHeader()->sectionSizeHint(c);
+        for (int row = 0; row < model_.rowCount(); ++row)
+            width = std::max(width, fm.horizontalAdvance(model_.index(row, c).data().toString()) + 16);
+        table_->setColumnWidth(c, std::min(width, limits[c]));
     }
     table_->setColumnWidth(3, 320);
 }
