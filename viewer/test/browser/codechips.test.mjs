@@ -5,19 +5,12 @@ import test, { after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { PNG } from 'pngjs';
-import { APPDATA_DIR, copyViewer, hostPage, launch, serve, tempDir, waitValue, write } from './support.mjs';
+import { APPDATA_DIR, copyViewer, hostPage, launch, serve, solidPng, tempDir, waitValue, write } from './support.mjs';
 import { cubePyramid } from './fixtures.mjs';
 
 let server;
 let browser;
 let page;
-
-function png(w, h, [r, g, b]) {
-  const p = new PNG({ width: w, height: h });
-  for (let i = 0; i < w * h; i++) p.data.set([r, g, b, 255], i * 4);
-  return PNG.sync.write(p);
-}
 
 // A quarter second of a quiet tone, 8 kHz mono PCM.
 function wav() {
@@ -74,8 +67,8 @@ function filled(syntax, fill) {
 before(async () => {
   const dir = tempDir('codechips');
   copyViewer(dir);
-  write(path.join(dir, 'skin/logo.png'), png(60, 30, [255, 0, 0]));
-  write(path.join(dir, 'files/hotspot/spot.png'), png(40, 20, [255, 255, 255]));
+  write(path.join(dir, 'skin/logo.png'), solidPng(60, 30, [255, 0, 0]));
+  write(path.join(dir, 'files/hotspot/spot.png'), solidPng(40, 20, [255, 255, 255]));
   write(path.join(dir, 'files/sound/bgm.wav'), wav());
   write(path.join(dir, 'blank.html'), '<!DOCTYPE html><title>blank</title>');
   for (const scene of ['S1', 'S2']) {

@@ -2,26 +2,19 @@
 import test, { after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { PNG } from 'pngjs';
-import { copyViewer, hostPage, launch, near, serve, settle, shot, tempDir, waitValue, write } from './support.mjs';
+import { copyViewer, hostPage, launch, near, serve, settle, shot, solidPng, tempDir, waitValue, write } from './support.mjs';
 import { cubePyramid, writeUtf16 } from './fixtures.mjs';
 
 let server;
 let browser;
 let page;
 
-function png(w, h, [r, g, b]) {
-  const p = new PNG({ width: w, height: h });
-  for (let i = 0; i < w * h; i++) p.data.set([r, g, b, 255], i * 4);
-  return PNG.sync.write(p);
-}
-
 before(async () => {
   const dir = tempDir('hotspots');
   copyViewer(dir);
   const image = cubePyramid(dir, { sizes: [1500, 750] });
-  write(path.join(dir, 'files/hotspot/spot.png'), png(40, 20, [255, 255, 255]));
-  write(path.join(dir, 'skin/button.png'), png(60, 30, [255, 0, 0]));
+  write(path.join(dir, 'files/hotspot/spot.png'), solidPng(40, 20, [255, 255, 255]));
+  write(path.join(dir, 'skin/button.png'), solidPng(60, 30, [255, 0, 0]));
   writeUtf16(path.join(dir, 'pano.xml'), `<spheon>
 	<view hlookat="0" vlookat="0" fov="90" />
 	<ide loadstate="" />

@@ -82,6 +82,13 @@ export async function launch({ width = 800, height = 600, extraArgs = [] } = {})
   };
 }
 
+/** A solid, opaque PNG of w x h pixels in colour [r, g, b]. */
+export function solidPng(w, h, [r, g, b]) {
+  const p = new PNG({ width: w, height: h });
+  for (let i = 0; i < w * h; i++) p.data.set([r, g, b, 255], i * 4);
+  return PNG.sync.write(p);
+}
+
 /** A solid JPEG of w x h pixels in colour [r, g, b]. */
 export function solidJpeg(w, h, [r, g, b], quality = 90) {
   const data = Buffer.alloc(w * h * 4);
