@@ -7,6 +7,7 @@
 #include "orbisto/core/xml/atomicfile.h"
 #include "orbisto/core/xml/xmlnodes.h"
 #include "orbisto/editors/framework/commit.h"
+#include "orbisto/editors/map/marker.h"
 #include "orbisto/editors/scene/placement.h"
 
 #include <map>
@@ -440,4 +441,30 @@ TEST_F(SceneEditorTest, PlacementResultsChangeTheRowsOfTheClickedKind)
     page[QStringLiteral("hotspot[hs1].point[0].ath")] = QStringLiteral("7");
     EXPECT_TRUE(place(named(area, "idePointCount")).isEmpty());
     EXPECT_EQ(attr(sceneRel(), "/spheon/layer/hotspot/point[1]", "ath"), "7");
+}
+
+TEST_F(SceneEditorTest, TheMarkerDialogOpensOnThePictureAndSetsBothPlaneMapRows)
+{
+    const TMarkerRequest request = markerRequest(doc);
+    EXPECT_EQ(request.picture, project + "files/picmap/floor.jpg");
+    EXPECT_EQ(request.x, QStringLiteral("0"));  // not in the document
+    EXPECT_EQ(request.y, QStringLiteral("0"));
+
+    TPropertyNode* x = named(top(1), "picmap_x");
+    bool ok = false;
+    QString error;
+    const std::vector<TPropertyNode*> changed =
+        applyMarker(&doc, x, QStringLiteral("15"), QStringLiteral("25"), &ok, &error);
+    ASSERT_TRUE(ok) << ss(error);
+    EXPECT_EQ(changed.size(), 2u);
+    EXPECT_EQ(x->data().Value, QStringLiteral("15"));
+    EXPECT_EQ(named(top(1), "picmap_y")->data().Value, QStringLiteral("25"));
+    for (const char* a : {"picmap_x", "picmap_y"}) {
+        EXPECT_EQ(sceneAttr("/spheon/location", a), a == std::string("picmap_x") ? "15" : "25");
+        EXPECT_EQ(itemAttr(a), sceneAttr("/spheon/location", a));
+        EXPECT_EQ(attr("scene/SceneList.xml", "/spheon/scenelist[@name='S1']", a), itemAttr(a));
+    }
+    // The same point again writes nothing.
+    EXPECT_TRUE(applyMarker(&doc, x, QStringLiteral("15"), QStringLiteral("25"), &ok, &error).empty());
+    EXPECT_TRUE(ok);
 }
