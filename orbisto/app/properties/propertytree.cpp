@@ -3,6 +3,7 @@
 #include "orbisto/app/properties/editlinks.h"
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -86,7 +87,12 @@ bool TPropertyTree::startEdit(const QModelIndex& node)
 {
     const QModelIndex cell = node.siblingAtColumn(1);
     if (!cell.isValid() || cell.model() != model_) return false;
-    setCurrentIndex(cell);
+    {
+        // Moving the current row here must not post another start: two starts queued for
+        // different rows would otherwise hand the edit back and forth for ever.
+        const QScopedValueRollback starting(starting_, true);
+        setCurrentIndex(cell);
+    }
     // Rows without an editor stay read-only without a word (edit() would warn).
     if (!(model_->flags(cell) & Qt::ItemIsEditable)) return false;
     if (link_ && link_->editorFor(*model_->node(cell)).widget == EditorWidget::None) return false;
@@ -110,7 +116,7 @@ QWidget* TPropertyTree::activeEditor() const
 void TPropertyTree::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTreeView::currentChanged(current, previous);  // commits and closes the previous row's editor
-    if (updating_ || !current.isValid()) return;
+    if (updating_ || starting_ || !current.isValid()) return;
     const TPropertyNode* node = model_->node(current);
     // Only rows whose value may be edited start an edit (group nodes never do).
     if (!(model_->flags(current.siblingAtColumn(1)) & Qt::ItemIsEditable)) return;

@@ -83,6 +83,7 @@ private:
     Prompts prompts_;
     std::function<void(const QModelIndex&)> post_;
     bool updating_ = false;
+    bool starting_ = false;  // startEdit moves the current row itself
     bool nameColumnDragged_ = false;  // the user set the width: it is kept
     bool fittingNameColumn_ = false;
 };

@@ -318,7 +318,7 @@ TEST_F(CodeEditorTest, ScriptLookStylesTokensAfterChineseTextAndCommentsOverLine
 
 // A scene parameter is chosen in the scene selection dialog: the value is the scene's folder in
 // the project, which the chip then inserts; a cancelled dialog keeps the value.
-TEST_F(CodeEditorTest, DISABLED_SceneParametersAreChosenInTheSceneSelectionDialog)
+TEST_F(CodeEditorTest, SceneParametersAreChosenInTheSceneSelectionDialog)
 {
     const QString project = makeProject(QStringLiteral("西湖"));
     const CreateResult group = createGroup(appDir, project, QStringLiteral("湖心岛"));

@@ -254,6 +254,21 @@ TEST_F(PropertyTreeTest, UpAndDownMoveToTheNeighbouringRowsEditor)
     list->hidePopup();
 }
 
+TEST_F(PropertyTreeTest, RowsSelectedFasterThanTheQueueRunsEndInTheLastRowsEditor)
+{
+    build(new TScenePropertyEditLink(&tree));
+    // Two starts are queued before either runs: the edit must settle on the last row, not be
+    // handed back and forth between the two.
+    tree.setCurrentIndex(row(1));
+    tree.setCurrentIndex(row(0));
+    ASSERT_TRUE(waitFor([&] { return tree.activeEditor() != nullptr; }));
+    QTest::qWait(100);
+    QPointer<QWidget> editor = tree.activeEditor();
+    QTest::qWait(100);
+    EXPECT_TRUE(editor && editor == tree.activeEditor());
+    EXPECT_EQ(tree.currentIndex(), row(0).siblingAtColumn(1));
+}
+
 TEST_F(PropertyTreeTest, ButtonsWriteAtOnce)
 {
     build(new TScenePropertyEditLink(&tree));
