@@ -3,9 +3,11 @@
 
 #include "orbisto/app/busyticker.h"
 #include "orbisto/app/codeeditor/codeeditorwindow.h"
+#include "orbisto/app/dialogs/sceneselectdialog.h"
 #include "orbisto/app/dialogs/tourcheckdialog.h"
 #include "orbisto/app/icons.h"
 #include "orbisto/app/itemlistview.h"
+#include "orbisto/app/planmap/planemappage.h"
 #include "orbisto/app/previewpage.h"
 #include "orbisto/app/projectpage.h"
 #include "orbisto/app/properties/propertytree.h"
@@ -159,13 +161,16 @@ QWidget* TFormMain::createPages()
     pcMain_->setDocumentMode(true);
     projectPage_ = new ProjectPage;
     scenePage_ = new ScenePage(sceneModel_, contentModel_);
-    auto* planeMap = new QWidget;
-    planeMap->setObjectName(QStringLiteral("tsPlaneMap"));
+    planeMapPage_ = new TPlaneMapPage(prompts_);
+    planeMapPage_->setSceneChooser([this](QWidget* parent, QString* groupPath, QString* itemPath) {
+        return TfrmSceneSelect::Execute(parent, state_.openProject, true, prompts_, groupPath, itemPath);
+    });
+    connect(projectPage_->resourcePage(), &TResourcePage::planeMapsChanged, planeMapPage_, &TPlaneMapPage::refresh);
     skinPage_ = new SkinPage;
     previewPage_ = new PreviewPage;
     pcMain_->addTab(projectPage_, QStringLiteral("项目"));
     pcMain_->addTab(scenePage_, QStringLiteral("场景"));
-    pcMain_->addTab(planeMap, QStringLiteral("平面图"));
+    pcMain_->addTab(planeMapPage_, QStringLiteral("平面图"));
     pcMain_->addTab(skinPage_, QStringLiteral("皮肤"));
     pcMain_->addTab(previewPage_, QStringLiteral("预览"));
     connect(pcMain_, &QTabWidget::currentChanged, this, &TFormMain::pcMainChange);
@@ -334,6 +339,7 @@ void TFormMain::setPrompts(Prompts prompts)
 {
     prompts_ = std::move(prompts);
     codeEditor_->setPrompts(prompts_);
+    planeMapPage_->setPrompts(prompts_);
     for (const QPointer<QAbstractItemView>& view : std::as_const(editorTrees_))
         if (auto* tree = qobject_cast<TPropertyTree*>(view.data())) tree->setPrompts(prompts_);
 }

@@ -40,6 +40,7 @@ class QToolBar;
 class QTreeView;
 class ScenePage;
 class SkinPage;
+class TPlaneMapPage;
 class SmallPreviewPanel;
 class TFormSynEdit;
 class TWebBrowser;
@@ -98,6 +99,7 @@ public:
     SmallPreviewPanel* smallPreview() const;
     PreviewServer& previewServer() { return *server_; }
     QTabWidget* pages() const { return pcMain_; }
+    TPlaneMapPage* planeMapPage() const { return planeMapPage_; }
     // The "WebServer" button: starts the server and shows its addresses, or stops it.
     void btnWebServerClick();
 
@@ -353,6 +355,7 @@ private:
 
     PreviewPage* previewPage_ = nullptr;
     SkinPage* skinPage_ = nullptr;
+    TPlaneMapPage* planeMapPage_ = nullptr;
     std::unique_ptr<WebBridge> bridge_;
     std::unique_ptr<PreviewServer> server_;
     PageTab shownTab_ = PageTab::Project;

@@ -3,9 +3,10 @@
 #include "orbisto/app/categorydialog.h"
 #include "orbisto/app/itemlistview.h"
 #include "orbisto/app/mainwindow.h"
-#include "orbisto/app/scene/scenepropertyeditor.h"
+#include "orbisto/app/planmap/planemappage.h"
 #include "orbisto/app/projectpage.h"
 #include "orbisto/app/resources/resourcepage.h"
+#include "orbisto/app/scene/scenepropertyeditor.h"
 #include "orbisto/app/scenepage.h"
 #include "orbisto/core/import/contentimport.h"
 #include "orbisto/core/import/multires.h"
@@ -113,7 +114,12 @@ void TFormMain::importInto(DropTarget target, const QStringList& files)
         case DropTarget::SceneList: importScenes(files); break;
         case DropTarget::ContentList: importContent(files); break;
         case DropTarget::ResourceTree: importResources(files); break;
-        case DropTarget::PlaneMap: ::importResources(importContext(), ResourceCategory::PicMap, files); break;
+        case DropTarget::PlaneMap:
+            ::importResources(importContext(), ResourceCategory::PicMap, files);
+            projectPage_->resourcePage()->refreshFiles();
+            planeMapPage_->refresh();
+            planeMapPage_->refresh();
+            break;
         case DropTarget::SkinTree: importSkinImages(importContext(), files); break;
         case DropTarget::None: break;
     }

@@ -2,14 +2,15 @@
 // and keeping the "项目" page's summary current.
 #include "orbisto/app/codeeditor/codeeditorwindow.h"
 #include "orbisto/app/mainwindow.h"
-#include "orbisto/app/scene/scenepropertyeditor.h"
+#include "orbisto/app/planmap/planemappage.h"
 #include "orbisto/app/projectpage.h"
 #include "orbisto/app/resources/resourcepage.h"
+#include "orbisto/app/scene/scenepropertyeditor.h"
 #include "orbisto/app/scenepage.h"
 #include "orbisto/app/smallpreviewpanel.h"
 #include "orbisto/app/thumbchooser.h"
-#include "orbisto/app/webbrowser.h"
 #include "orbisto/app/tour/tourpropertyeditor.h"
+#include "orbisto/app/webbrowser.h"
 #include "orbisto/app/workspaceview.h"
 #include "orbisto/core/project/projectpaths.h"
 #include "orbisto/core/scenes/contentlistmodel.h"
@@ -81,6 +82,7 @@ bool TFormMain::openProject(const QString& projectDir)
     const bool resourcesRead = projectPage_->resourcePage()->openProject(state_.openProject, &resourceError);
     QString tourError;
     const bool tourRead = tourEditor_->open(state_.openProject, &tourError);
+    planeMapPage_->openProject(state_.openProject);
     stopBusyTicker();
     setIdleStatus();
     if (!ok) prompts_.errorReport(this, error);
@@ -128,6 +130,7 @@ void TFormMain::clearProjectViews()
     projectPage_->clearSummary();
     projectPage_->resourcePage()->openProject(QString(), nullptr);
     tourEditor_->close();
+    planeMapPage_->openProject(QString());
     projectPage_->showNoProject(true);
     sceneModel_->clear();
     contentModel_->clear();

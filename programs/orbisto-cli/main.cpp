@@ -38,6 +38,9 @@ const char kUsage[] =
     "      one line per scene of the group (or of every group): group, order, name, title\n"
     "  reorder PROJECT GROUP SCENE...\n"
     "      give the group's scenes the order listed (every scene of the group once, by folder name)\n"
+    "  locate PROJECT GROUP SCENE PICTURE X Y\n"
+    "      mark the scene on the plane-map PICTURE (a path in the project, such as\n"
+    "      files/picmap/plan.jpg) at pixel X, Y, and rewrite the scene lists\n"
     "  rebuild-lists PROJECT\n"
     "      rewrite scene/SceneList.xml, the two scene/SceneList_*.json and include/picmap.xml\n"
     "  publish PROJECT TARGET_FOLDER\n"
@@ -204,6 +207,31 @@ int reorderCommand(const Args& args)
     return 0;
 }
 
+int locateCommand(const Args& args)
+{
+    if (args.positional.size() != 7)
+        return usageError(QStringLiteral("locate takes PROJECT, GROUP, SCENE, PICTURE, X and Y"));
+    for (int i : {5, 6}) {
+        bool ok = false;
+        args.positional[i].toInt(&ok);
+        if (!ok) return usageError(QStringLiteral("X and Y are whole pixels, not \"%1\"").arg(args.positional[i]));
+    }
+    QString project, group, error;
+    if (!findProject(args, args.positional[1], &project, &error) ||
+        !findGroup(project, args.positional[2], &group, &error))
+        return fail(error);
+    const QString picture = args.positional[4];
+    if (!QFileInfo(resolveProjectPath(project, picture)).isFile())
+        return fail(QStringLiteral("no picture \"%1\" in the project").arg(picture));
+    const QString scene = args.positional[3];
+    if (!setPlaneMapLocation(project, QStringLiteral("scene/%1/%2").arg(group, scene),
+                             QStringLiteral("scene/%1/").arg(group), pathToUrl(picture), args.positional[5],
+                             args.positional[6], 0, &error) ||
+        !rebuildSceneLists(project, &error))
+        return fail(error);
+    return 0;
+}
+
 int rebuildListsCommand(const Args& args)
 {
     if (args.positional.size() != 2) return usageError(QStringLiteral("rebuild-lists takes one PROJECT"));
@@ -361,6 +389,7 @@ int main(int argc, char** argv)
     if (command == QStringLiteral("groups")) return groupsCommand(args);
     if (command == QStringLiteral("scenes")) return scenesCommand(args);
     if (command == QStringLiteral("reorder")) return reorderCommand(args);
+    if (command == QStringLiteral("locate")) return locateCommand(args);
     if (command == QStringLiteral("rebuild-lists")) return rebuildListsCommand(args);
     if (command == QStringLiteral("publish")) return publishCommand(args);
     if (command == QStringLiteral("export")) return exportCommand(args);

@@ -1,6 +1,7 @@
 #include "orbisto/app/scene/scenepropertyeditor.h"
 
 #include "orbisto/app/dialogs/cropdialog.h"
+#include "orbisto/app/planmap/markspotdialog.h"
 #include "orbisto/app/properties/propertytree.h"
 #include "orbisto/core/xml/xmlnodes.h"
 #include "orbisto/editors/framework/commit.h"
@@ -58,6 +59,7 @@ TScenePropertyEditor::TScenePropertyEditor(TPropertyTree* tree) : QObject(tree),
     tree_->setPicker(Picker::HotspotCrop,
                      [this](const TPickRequest& r) { return cropElement(r, TSceneList::Hotspots); });
     tree_->setPicker(Picker::PluginCrop, [this](const TPickRequest& r) { return cropElement(r, TSceneList::Plugins); });
+    tree_->setPicker(Picker::MarkerDialog, [this](const TPickRequest& r) { return markOnPlaneMap(r); });
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree_, &QWidget::customContextMenuRequested, this, &TScenePropertyEditor::contextPopup);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -213,6 +215,27 @@ std::optional<QString> TScenePropertyEditor::cropElement(const TPickRequest& req
     const QString url = xmlAttr(elements[size_t(place.index)], "url");
     return cropElementPicture(request.dialogParent, doc_.projectDir(), url, request.node->data().Value,
                               tree_->prompts());
+}
+
+std::optional<QString> TScenePropertyEditor::markOnPlaneMap(const TPickRequest& request)
+{
+    if (!doc_.isOpen()) return std::nullopt;
+    doc_.syncWithDisk();
+    const TMarkerRequest marker = markerRequest(doc_);
+    if (marker.picture.isEmpty()) {
+        tree_->prompts().errorReport(
+            tree_, QStringLiteral("The scene has no plane-map picture to mark on: choose one in \"平面布局图\" first"));
+        return std::nullopt;
+    }
+    const auto point = TFrmMarkSpot::Mark(request.dialogParent, marker.picture, marker.x, marker.y, tree_->prompts());
+    if (!point) return std::nullopt;
+    bool ok = true;
+    QString error;
+    TPropertyTreeModel* model = tree_->propertyModel();
+    for (TPropertyNode* row : applyMarker(&doc_, request.node, point->first, point->second, &ok, &error))
+        model->nodeChanged(model->indexOf(row, 1));
+    if (!ok) reportLater(writeFailedMessage(error));
+    return std::nullopt;  // the rows are written
 }
 
 void TScenePropertyEditor::reportLater(const QString& text)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "orbisto/app/properties/entrypoints.h"
+#include "orbisto/editors/map/marker.h"
 #include "orbisto/editors/scene/placement.h"
 #include "orbisto/editors/scene/smallpreview.h"
 
@@ -61,6 +62,8 @@ private:
     bool writeRow(const TPropertyNode& row, const QString& value, QString* error);
     std::optional<QString> placeOnPage(const TPickRequest& request);
     std::optional<QString> cropElement(const TPickRequest& request, TSceneList list);
+    // The marker dialog on the scene's plane-map picture; sets both position rows itself.
+    std::optional<QString> markOnPlaneMap(const TPickRequest& request);
     void reportLater(const QString& text);
 
     TPropertyTree* tree_;

@@ -71,7 +71,6 @@ int listeningSocket(int* port)
     return fd;
 }
 
-
 }  // namespace
 
 TEST(OrbistoCli, ServeAnswersUntilTerminated)
@@ -309,6 +308,7 @@ TEST(OrbistoCli, ImportAndMultiresolutionInAFreshApplicationFolder)
     EXPECT_NE(read_file(folder + "scene.xml").find(std::string("m\0u\0l\0t\0i\0r\0e\0s\0=\0\"\0t\0r\0u\0e", 28)),
               std::string::npos);
 
+    write_file(app + "/Projects/漫游/files/picmap/plan.jpg", "plan");
     // Failures: a message on standard error and exit code 1, the index as it was.
     struct Case {
         std::vector<std::string> args;
@@ -322,6 +322,9 @@ TEST(OrbistoCli, ImportAndMultiresolutionInAFreshApplicationFolder)
          "orbisto-cli: 无法导入 " + dir / "text.jpg" + "：cubeshift 运行失败"},
         {{"multires", "漫游", group, "S1"}, "orbisto-cli: The group \"" + group + "\" has no scene \"S1\""},
         {{"import-resource", "漫游", "music", dir / "b.png"}, "orbisto-cli: unknown resource category \"music\""},
+        {{"locate", "漫游", group, scene, "files/picmap/none.jpg", "1", "2"},
+         "orbisto-cli: no picture \"files/picmap/none.jpg\" in the project"},
+        {{"locate", "漫游", group, "S1", "files/picmap/plan.jpg", "1", "2"}, "orbisto-cli: "},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--app", app};
@@ -332,6 +335,16 @@ TEST(OrbistoCli, ImportAndMultiresolutionInAFreshApplicationFolder)
     }
     r = run_process(cli(), {"--app", app, "scenes", "漫游"});
     EXPECT_EQ(r.out, group + "\t1\t" + scene + "\t\n");
+
+    // A scene marked on a plane-map picture: its place goes into the flat scene list.
+    r = run_process(cli(), {"--app", app, "locate", "漫游", group, scene, "files/picmap/plan.jpg", "120", "45"});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(read_file(app + "/Projects/漫游/scene/SceneList.xml")
+                  .find("picmap_url=\"%FIRSTXML%/files/picmap/plan.jpg\" picmap_x=\"120\" picmap_y=\"45\""),
+              std::string::npos);
+    r = run_process(cli(), {"--app", app, "locate", "漫游", group, scene, "files/picmap/plan.jpg", "1.5", "45"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("X and Y are whole pixels, not \"1.5\""), std::string::npos) << r.out;
 }
 
 TEST(OrbistoCli, MultiresolutionSkipsUnchangedScenesAndCheckReportsTheTour)

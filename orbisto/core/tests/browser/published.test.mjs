@@ -89,6 +89,49 @@ test('the published tour plays its start scene and switches to the second', asyn
   }
 });
 
+test('the published tour shows its plane map with the scenes and loads a scene from its spot', async () => {
+  const plan = path.join(work, 'plan.jpg');
+  fs.writeFileSync(plan, solidJpeg(400, 300, [230, 230, 200]));
+  cli('import-resource', project, 'picmap', plan);
+  cli('locate', project, group, scenes[0], 'files/picmap/plan.jpg', '100', '150');
+  cli('locate', project, group, scenes[1], 'files/picmap/plan.jpg', '300', '50');
+  const published = cli('publish', project, path.join(work, 'mapsite'))[0];
+  const server = await serve(published);
+  try {
+    const page = await open(`${server.url}index.html`);
+    await page.waitForFunction((s) => ORB_GetValue('xml.url').includes(s), scenes[0]);
+    await waitValue(page, 'ide.loadstate', 'OK');
+    const map = page.locator('#planemap');
+    await map.waitFor({ state: 'visible' });
+    await page.waitForFunction(() => document.querySelector('#planemap img').complete && document.querySelector('#planemap img').naturalWidth > 0);
+    const spots = () => page.$$eval('#planemap .spot', (all) => all.map((s) => ({
+      name: s.dataset.name, current: s.classList.contains('current'), left: s.style.left, top: s.style.top })));
+    // 400 pixels of plan in a map 200 wide: half the plan's pixels.
+    assert.deepEqual(await spots(), [
+      { name: scenes[0], current: true, left: '50px', top: '75px' },
+      { name: scenes[1], current: false, left: '150px', top: '25px' },
+    ]);
+    // The cone turns with the view.
+    const turn = () => page.$eval('#planemap', (m) => Number(m.dataset.turn));
+    await page.evaluate(() => spheon.set('view.hlookat', 0));
+    await page.waitForFunction(() => Number(document.querySelector('#planemap').dataset.turn) === 0);
+    await page.evaluate(() => spheon.set('view.hlookat', 90));
+    await page.waitForFunction(() => Number(document.querySelector('#planemap').dataset.turn) === 90);
+    assert.equal(await turn(), 90);
+    assert.match(await page.$eval('#planemap path', (p) => p.getAttribute('transform')), /^translate\(50\.0,75\.0\) rotate\(90\.0\)$/);
+
+    await page.locator(`#planemap .spot[data-name="${scenes[1]}"]`).click();
+    await page.waitForFunction((s) => ORB_GetValue('xml.url').includes(s), scenes[1]);
+    await page.waitForFunction((s) => document.querySelector(`#planemap .spot[data-name="${s}"]`)?.classList.contains('current'), scenes[1]);
+    assert.deepEqual((await spots()).map((s) => s.current), [false, true]);
+    if (process.env.SCREENSHOT_DIR) await page.screenshot({ path: path.join(process.env.SCREENSHOT_DIR, 'published-planemap.png') });
+    assert.deepEqual(page.failures, []);
+    await page.close();
+  } finally {
+    await server.close();
+  }
+});
+
 test('an exported scene plays from its own folder, with faces or with tiles', async () => {
   for (const [i, scene] of scenes.entries()) {
     const folder = cli('export', project, `${group}/${scene}`, path.join(work, 'single'))[0];
