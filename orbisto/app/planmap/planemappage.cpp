@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -110,6 +111,15 @@ void TPlaneMapView::mouseDoubleClickEvent(QMouseEvent* event)
     QGraphicsView::mouseDoubleClickEvent(event);
 }
 
+void TPlaneMapView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Delete) {
+        emit deletePressed();
+        return;
+    }
+    QGraphicsView::keyPressEvent(event);
+}
+
 void TPlaneMapView::wheelEvent(QWheelEvent* event)
 {
     if (event->modifiers() & Qt::ControlModifier) {
@@ -161,6 +171,7 @@ TPlaneMapPage::TPlaneMapPage(Prompts prompts, QWidget* parent)
     connect(view_, &QWidget::customContextMenuRequested, this, &TPlaneMapPage::viewContextMenu);
     connect(view_, &TPlaneMapView::released, this, &TPlaneMapPage::dragEnded);
     connect(view_, &TPlaneMapView::doubleClicked, this, &TPlaneMapPage::addScene);
+    connect(view_, &TPlaneMapView::deletePressed, this, &TPlaneMapPage::deleteSelected);
 }
 
 void TPlaneMapPage::openProject(const QString& projectDir)

@@ -32,10 +32,13 @@ public:
 signals:
     void released();
     void doubleClicked();
+    // The Delete key: the selected objects are to go, as with "删除".
+    void deletePressed();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:

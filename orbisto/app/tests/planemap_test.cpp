@@ -173,6 +173,16 @@ TEST_F(PlaneMapTest, APlanShowsItsScenesAndASpotDraggedIsStored)
     EXPECT_NE(list1.find("picmap_x=\"140\""), std::string::npos);
     EXPECT_TRUE(reported.isEmpty()) << ss(reported.join("\n"));
 
+    // At 200 % two screen pixels are one picture pixel.
+    page->view()->setZoom(2.0);
+    const QPoint s2At = onScreen(QPointF(30, 200));
+    mouse(vp, QEvent::MouseButtonPress, s2At);
+    mouse(vp, QEvent::MouseMove, s2At + QPoint(8, 4));
+    mouse(vp, QEvent::MouseMove, s2At + QPoint(20, 10));
+    mouse(vp, QEvent::MouseButtonRelease, s2At + QPoint(20, 10));
+    EXPECT_EQ(location("S2"), QStringLiteral("%firstxml%/files/picmap/plan.jpg|40|205"));
+    page->view()->setZoom(1.0);
+
     if (qEnvironmentVariableIsSet("SCREENSHOT_DIR"))
         window().grab().save(qEnvironmentVariable("SCREENSHOT_DIR") + QStringLiteral("/orbisto_planemap.png"));
 
@@ -226,10 +236,17 @@ TEST_F(PlaneMapTest, ScenesAreAddedAtTheAddPointAndRemovedWithTheirObjects)
     EXPECT_EQ(s2Spots, 1);
     EXPECT_EQ(location("S2"), QStringLiteral("%FIRSTXML%/files/picmap/plan.jpg|300|10"));
 
+    // The Delete key on the view removes the selected spot as "删除" does.
+    page->canvas()->clearSelection();
+    spotNamed("S1")->setSelected(true);
+    QTest::keyClick(page->view(), Qt::Key_Delete);
+    EXPECT_FALSE(spotNamed("S1"));
+    EXPECT_EQ(location("S1"), QStringLiteral("||"));
+
     // A cancelled choice adds nothing.
     page->setSceneChooser([](QWidget*, QString*, QString*) { return false; });
     action(page->viewMenu(), "新增")->trigger();
-    EXPECT_EQ(page->spots().size(), 2);
+    EXPECT_EQ(page->spots().size(), 1);
     EXPECT_TRUE(reported.isEmpty()) << ss(reported.join("\n"));
 
     // The picture that cannot be read is reported and leaves the view empty.
@@ -253,6 +270,14 @@ TEST_F(PlaneMapTest, TheMarkerDialogSetsBothRowsAndCancelKeepsThem)
     mouse(d.canvas(), QEvent::MouseButtonRelease, QPoint(0, 0));
     EXPECT_EQ(d.label()->text(), QStringLiteral("{0,0}"));
     EXPECT_EQ(d.marker()->pos(), QPoint(-8, -8));
+    if (qEnvironmentVariableIsSet("SCREENSHOT_DIR")) {
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        mouse(d.canvas(), QEvent::MouseButtonPress, QPoint(200, 150));
+        d.grab().save(qEnvironmentVariable("SCREENSHOT_DIR") + QStringLiteral("/orbisto_markspot.png"));
+        mouse(d.canvas(), QEvent::MouseButtonPress, QPoint(0, 0));
+        d.hide();
+    }
 
     // From the scene editor's X row: cancel keeps the rows, "确定" writes both.
     TFormMain& w = window();

@@ -8,6 +8,7 @@
 #include "orbisto/app/properties/propertytree.h"
 #include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/scene/scenepropertyeditor.h"
+#include "orbisto/app/planmap/planemappage.h"
 #include "orbisto/app/tests/guifixture.h"
 #include "orbisto/app/thumbchooser.h"
 #include "orbisto/core/project/indexfiles.h"
@@ -340,6 +341,8 @@ TEST_F(ScenesTest, DropsOnTheOtherPages)
     QWidget* planeMap = pages->currentWidget();
     w.dropFiles({qs(dir / "in/plan.jpg")}, planeMap->mapTo(&w, planeMap->rect().center()));
     EXPECT_TRUE(file_exists(ss(project) + "files/picmap/thumb/plan.jpg"));
+    // The tab's picture list shows it at once.
+    EXPECT_EQ(w.planeMapPage()->pictureList()->topLevelItemCount(), 1);
 
     pages->setCurrentIndex(3);  // "皮肤"
     QWidget* skin = pages->currentWidget();
