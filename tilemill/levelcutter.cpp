@@ -41,7 +41,7 @@ struct LevelCut {
     std::string tiles;
 };
 
-void start_level_report(void* user, int count, int)
+void start_level_report(void* user, int count, const int*)
 {
     LevelCut& c = *static_cast<LevelCut*>(user);
     progress_clear(*c.line);
@@ -87,10 +87,14 @@ void prepare_level(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& 
     job.jpeg_optimize = s.jpegoptimize;
     job.jpeg_progressive = s.jpegprogressive;
     cut_set_filter(job, s.filter.c_str());
-    job.user = &c;
-    job.start_hook = start_level_report;
-    job.start2_hook = [](void* u, int n) { progress_next_step(*static_cast<LevelCut*>(u)->line, n); };
-    job.row_hook = [](void* u, int done, int total) { progress_update(*static_cast<LevelCut*>(u)->line, done, total); };
+    // The level's own start report (label, cleared line) in front of the tiler's usual hooks.
+    job.progress = progress_hooks_for(*c.line);
+    job.progress.user = &c;
+    job.progress.set_weights = start_level_report;
+    job.progress.next_step = [](void* u, int n) { progress_next_step(*static_cast<LevelCut*>(u)->line, n); };
+    job.progress.progress = [](void* u, long long done, long long total) {
+        progress_update(*static_cast<LevelCut*>(u)->line, done, total);
+    };
 }
 
 // Cuts every level of one source in a single pass. The largest level reports live unless

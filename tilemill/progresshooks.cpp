@@ -21,11 +21,3 @@ ProgressHooks progress_hooks_for(ProgressLine& line)
     h.user = &line;
     return h;
 }
-
-void attach_cut_hooks(CutJob& job, ProgressLine& line)
-{
-    job.user = &line;
-    job.start_hook = [](void* u, int count, int) { progress_set_weights(line_of(u), count, nullptr); };
-    job.start2_hook = [](void* u, int n) { progress_next_step(line_of(u), n); };
-    job.row_hook = [](void* u, int done, int total) { progress_update(line_of(u), done, total); };
-}

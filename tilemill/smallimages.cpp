@@ -95,7 +95,7 @@ bool cut_face(TilerRun& run, const PanoramaInput& pano, int side, const FaceJob&
     job.jpeg_optimize = f.optimize;
     job.jpeg_progressive = f.progressive;
     cut_set_filter(job, f.filter.c_str());
-    attach_cut_hooks(job, run.progress);
+    job.progress = progress_hooks_for(run.progress);
     progress_clear(run.progress);
     char label[1024];
     std::snprintf(label, sizeof label, "   %s image %dx%d - %s -", f.label_word.c_str(), f.size, f.size,

@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     job.jpeg_quality = argc > 4 ? std::atoi(argv[4]) : 85;
     job.jpeg_subsampling = 420;
     job.jpeg_optimize = true;
+    job.progress.message = [](void*, const char* text) { std::fputs(text, stdout); };
     auto start = std::chrono::steady_clock::now();
     bool ok = cut_image(job);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -6,10 +6,10 @@
 #include "engine/imagefile/imagefile.h"
 #include "engine/resize/filters.h"
 #include "engine/resize/resizer.h"
-#include "engine/stdoutprint.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +18,22 @@
 #include <vector>
 
 namespace {
+
+// Formats one console line and hands it to the job's message hook.
+__attribute__((format(printf, 2, 3))) void say(const CutJob& job, const char* format, ...)
+{
+    if (!job.progress.message) return;
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(size_t(std::max(length, 0)), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    report_message(&job.progress, text.c_str());
+}
 
 struct FileCloser {
     void operator()(ImageFile* f) const { close_image_file(f); }
@@ -56,7 +72,7 @@ public:
                 expand_tile_name(job_.input_path, job_.first_input_index, job_.first_input_index, false);
             FilePtr first(open_image_file(tile_pattern_first_));
             if (!first) {
-                if (!job_.quiet) print_flushed("ERROR: unable to open inputimage %s\n", tile_pattern_first_.c_str());
+                if (!job_.quiet) say(job_, "ERROR: unable to open inputimage %s\n", tile_pattern_first_.c_str());
                 return false;
             }
             format_ = first->color_format;
@@ -70,9 +86,9 @@ public:
         single_.reset(open_image_file(job_.input_path, &options));
         if (!single_) {
             if (!job_.quiet) {
-                print_flushed("ERROR: unable to open inputimage %s\n", job_.input_path.c_str());
+                say(job_, "ERROR: unable to open inputimage %s\n", job_.input_path.c_str());
                 std::string error = last_image_error();
-                if (!error.empty()) print_flushed("       - %s!\n", error.c_str());
+                if (!error.empty()) say(job_, "       - %s!\n", error.c_str());
             }
             return false;
         }
@@ -119,7 +135,7 @@ private:
             std::string name =
                 expand_tile_name(job_.input_path, c + job_.first_input_index, tile_row + job_.first_input_index, false);
             tiles_.emplace_back(open_image_file(name));
-            if (!tiles_.back()) print_flushed("ERROR: unable to open inputimage %s\n", name.c_str());
+            if (!tiles_.back()) say(job_, "ERROR: unable to open inputimage %s\n", name.c_str());
         }
     }
 
@@ -234,7 +250,7 @@ public:
             resizer_.reset(
                 resizer_create(out_w_, out_h_, input_.width(), input_.height(), out_format_, job_.filter, job_.wrap));
             if (!resizer_) {
-                if (!job_.quiet) print_flushed("ERROR: unknown resampling filter %d\n", job_.filter);
+                if (!job_.quiet) say(job_, "ERROR: unknown resampling filter %d\n", job_.filter);
                 return false;
             }
         }
@@ -278,7 +294,7 @@ public:
 
     bool done() const { return rows_done_ >= out_h_; }
     int output_height() const { return out_h_; }
-    // With live hooks the row hook follows the rows; otherwise the run replays them afterwards.
+    // With live hooks the row progress follows the rows; otherwise the run replays it afterwards.
     bool live_hooks = true;
 
 private:
@@ -291,13 +307,13 @@ private:
         for (int c = 0; c < columns_; ++c) {
             std::string name = expand_tile_name(job_.output_pattern, c + job_.first_index, r + job_.first_index, false);
             if (job_.tile_hook)
-                job_.tile_hook(job_.user, name.c_str(), centre_offset(c, columns_), centre_offset(r, rows_));
+                job_.tile_hook(job_.tile_user, name.c_str(), centre_offset(c, columns_), centre_offset(r, rows_));
             make_parent_folders(name);
             int width = std::min(job_.tile_width, out_w_ - c * job_.tile_width);
             tiles_.emplace_back(create_image_file(name, 0, width, band_, ColorFormat(out_format_), &options_));
             names_.push_back(name);
             if (!tiles_.back()) {
-                if (!job_.quiet) print_flushed("ERROR: unable to create file %s\n", name.c_str());
+                if (!job_.quiet) say(job_, "ERROR: unable to create file %s\n", name.c_str());
                 return false;
             }
         }
@@ -312,11 +328,11 @@ private:
         for (int c = 0; c < columns_; ++c)
             write_image_line(tiles_[size_t(c)].get(), line + size_t(c) * job_.tile_width * out_pixel_);
         ++rows_done_;
-        if (live_hooks && !job_.quiet && job_.row_hook) job_.row_hook(job_.user, rows_done_, out_h_);
+        if (live_hooks && !job_.quiet) report_progress(&job_.progress, rows_done_, out_h_);
         if (rows_done_ % job_.tile_height != 0 && rows_done_ != out_h_) return true;
         for (size_t c = 0; c < tiles_.size(); ++c) {
             if (close_image_file(tiles_[c].release())) continue;
-            if (!job_.quiet) print_flushed("ERROR: unable to create file %s\n", names_[c].c_str());
+            if (!job_.quiet) say(job_, "ERROR: unable to create file %s\n", names_[c].c_str());
             return false;
         }
         tiles_.clear();
@@ -372,10 +388,10 @@ bool check_job(CutJob& job)
     return job.tile_width >= 1 && job.tile_height >= 1;
 }
 
-void call_start_hooks(const CutJob& job)
+void report_start(const CutJob& job)
 {
-    if (job.start_hook) job.start_hook(job.user, 1, 0);
-    if (job.start2_hook) job.start2_hook(job.user, 1);
+    report_set_weights(&job.progress, 1, nullptr);
+    report_next_step(&job.progress, 1);
 }
 
 std::string input_description(const CutJob& job, const InputRows& input)
@@ -408,26 +424,26 @@ bool cut_levels(CutJob* jobs, int count, const CutObserver* observers, int obser
 {
     if (count < 1) return true;
     CutJob& first = jobs[0];
-    if (!first.deferred_report) call_start_hooks(first);
+    if (!first.deferred_report) report_start(first);
     for (int i = 0; i < count; ++i)
         if (!check_job(jobs[i])) return false;
     if (first.tiled_input && (first.input_tile_width < 1 || first.input_tile_height < 1 || first.input_width < 1 ||
                               first.input_height < 1)) {
         if (!first.quiet) {
             if (first.input_tile_width == first.input_tile_height)
-                print_flushed("ERROR: tiled input - invalid or bad arguments: imagesize=%dx%d tilesize=%d\n",
-                              first.input_width, first.input_height, first.input_tile_width);
+                say(first, "ERROR: tiled input - invalid or bad arguments: imagesize=%dx%d tilesize=%d\n",
+                    first.input_width, first.input_height, first.input_tile_width);
             else
-                print_flushed("ERROR: tiled input - invalid or bad arguments: imagesize=%dx%d tilesize=%dx%d\n",
-                              first.input_width, first.input_height, first.input_tile_width, first.input_tile_height);
+                say(first, "ERROR: tiled input - invalid or bad arguments: imagesize=%dx%d tilesize=%dx%d\n",
+                    first.input_width, first.input_height, first.input_tile_width, first.input_tile_height);
         }
         return false;
     }
     InputRows input(first);
     if (!input.open()) return false;
-    if (describes(first) && !first.deferred_report) print_flushed("%s", input_description(first, input).c_str());
+    if (describes(first) && !first.deferred_report) say(first, "%s", input_description(first, input).c_str());
     if (bytes_per_pixel(input.format()) == 0 || input.format() == color_unsupported) {
-        if (!first.quiet) print_flushed("ERROR: unsupported color format! (only 8bit GRAY,RGB or RGBA)\n");
+        if (!first.quiet) say(first, "ERROR: unsupported color format! (only 8bit GRAY,RGB or RGBA)\n");
         return false;
     }
 
@@ -437,14 +453,14 @@ bool cut_levels(CutJob* jobs, int count, const CutObserver* observers, int obser
         sinks.back()->live_hooks = i == 0 && !jobs[0].deferred_report;
     }
     if (!sinks[0]->prepare()) return false;
-    if (describes(first) && !first.deferred_report) print_flushed("%s", sinks[0]->output_description().c_str());
+    if (describes(first) && !first.deferred_report) say(first, "%s", sinks[0]->output_description().c_str());
     for (int i = 1; i < count; ++i)
         if (!sinks[size_t(i)]->prepare()) return false;
 
     for (int i = 0; i < observer_count; ++i)
         if (observers[i].begin) observers[i].begin(observers[i].user, input.width(), input.height(), input.format());
     if (!feed_all(input, sinks, observers, observer_count)) return false;
-    if (!first.deferred_report && !first.quiet && first.row_hook) first.row_hook(first.user, 1, 1);
+    if (!first.deferred_report && !first.quiet) report_progress(&first.progress, 1, 1);
 
     // The other levels report as if they had been cut one after the other.
     for (int i = first.deferred_report ? 0 : 1; i < count; ++i) {
@@ -457,11 +473,11 @@ bool cut_levels(CutJob* jobs, int count, const CutObserver* observers, int obser
 
 void cut_report(CutJob& job)
 {
-    call_start_hooks(job);
-    if (describes(job)) print_flushed("%s", job.pending_description.c_str());
-    if (job.quiet || !job.row_hook) return;
-    for (int r = 1; r <= job.pending_rows; ++r) job.row_hook(job.user, r, job.pending_rows);
-    job.row_hook(job.user, 1, 1);
+    report_start(job);
+    if (describes(job)) say(job, "%s", job.pending_description.c_str());
+    if (job.quiet || !job.progress.progress) return;
+    for (int r = 1; r <= job.pending_rows; ++r) report_progress(&job.progress, r, job.pending_rows);
+    report_progress(&job.progress, 1, 1);
 }
 
 bool cut_image(CutJob& job)

@@ -2,6 +2,8 @@
 // optionally scaled, in one pass over the input. Single-threaded; the job is owned by the caller.
 #pragma once
 
+#include "engine/progress.h"
+
 #include <string>
 
 struct CutJob {
@@ -33,12 +35,14 @@ struct CutJob {
     int first_input_index = 1;
     int filter = 12;  // resampling filter code ("lanczos")
 
-    // Hooks, each called with `user`. The row hook is not called when quiet.
-    void (*start_hook)(void* user, int a, int b) = nullptr;                         // (1, 0) at the start
-    void (*start2_hook)(void* user, int a) = nullptr;                               // (1) at the start
-    void (*row_hook)(void* user, int done, int total) = nullptr;                    // after every output row
-    void (*tile_hook)(void* user, const char* path, double h, double v) = nullptr;  // before each tile
-    void* user = nullptr;
+    // Reports, each hook called with progress.user: set_weights(1, null) and next_step(1) at the
+    // start, progress after every output row, message for every console line (the description
+    // lines and the "ERROR:" lines, ready to print). Only the "ERROR:" lines of missing input
+    // tiles are reported when quiet.
+    ProgressHooks progress;
+    // Called before each tile is created, with its centre's offset from the grid's centre in grid units.
+    void (*tile_hook)(void* user, const char* path, double h, double v) = nullptr;
+    void* tile_user = nullptr;
 
     // With cut_levels: report this job only when cut_report is called (the caller keeps the order).
     bool deferred_report = false;
@@ -71,5 +75,5 @@ void cut_report(CutJob& job);
 
 // Cuts the input into tiles. False on bad sizes, an input that cannot be opened or has an
 // unsupported colour format, an unknown filter code with resize, or an output file that cannot be
-// created; the message went to standard output unless quiet. Tiles already written stay.
+// created; the message went to the message hook unless quiet. Tiles already written stay.
 bool cut_image(CutJob& job);

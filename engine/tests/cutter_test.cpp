@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,27 +35,36 @@ void write_image(const std::string& path, int w, int h, ColorFormat format)
     ASSERT_TRUE(close_image_file(f));
 }
 
-CutJob job_for(const std::string& in, const std::string& out, int tile)
-{
-    CutJob j;
-    j.input_path = in;
-    j.output_pattern = out;
-    j.tile_width = tile;
-    return j;
-}
-
 }  // namespace
 
-TEST(Cutter, GridEdgesAndNames)
+// Jobs made here report their console lines into `said`.
+class CutterTest : public ::testing::Test {
+protected:
+    CutJob job_for(const std::string& in, const std::string& out, int tile)
+    {
+        CutJob j;
+        j.input_path = in;
+        j.output_pattern = out;
+        j.tile_width = tile;
+        j.progress.user = this;
+        j.progress.message = [](void* u, const char* text) { static_cast<CutterTest*>(u)->said += text; };
+        return j;
+    }
+    // What was said since the last call.
+    std::string take() { return std::exchange(said, std::string()); }
+
+    std::string said;
+};
+
+TEST_F(CutterTest, GridEdgesAndNames)
 {
     TempDir dir;
     write_image(dir / "in.trw", 2000, 1000, color_rgb8);
     CutJob j = job_for(dir / "in.trw", dir / "t/%v/%0h.jpg", 512);
-    testing::internal::CaptureStdout();
+    take();
     ASSERT_TRUE(cut_image(j));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "inputimage:  " + (dir / "in.trw") +
-                                                          " - 2000x1000 - RGB\noutputtiles: " + (dir / "t/%v/%0h.jpg") +
-                                                          " - 4x2 (8) tiles - RGB\nmaking tiles...\n");
+    EXPECT_EQ(take(), "inputimage:  " + (dir / "in.trw") + " - 2000x1000 - RGB\noutputtiles: " +
+                          (dir / "t/%v/%0h.jpg") + " - 4x2 (8) tiles - RGB\nmaking tiles...\n");
     ImageInfo corner = image_info(dir / "t/2/04.jpg");
     EXPECT_EQ(corner.width, 464);
     EXPECT_EQ(corner.height, 488);
@@ -64,18 +74,17 @@ TEST(Cutter, GridEdgesAndNames)
 
     CutJob single = job_for(dir / "in.trw", dir / "one.tif", 4000);
     single.display_level = 1;
-    testing::internal::CaptureStdout();
+    take();
     ASSERT_TRUE(cut_image(single));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(take(), "");
     single.display_level = 0;
-    testing::internal::CaptureStdout();
+    take();
     ASSERT_TRUE(cut_image(single));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "inputimage:  " + (dir / "in.trw") +
-                                                          " - 2000x1000 - RGB\noutputimage: " + (dir / "one.tif") +
-                                                          " - 2000x1000 - RGB\nmaking image...\n");
+    EXPECT_EQ(take(), "inputimage:  " + (dir / "in.trw") + " - 2000x1000 - RGB\noutputimage: " + (dir / "one.tif") +
+                          " - 2000x1000 - RGB\nmaking image...\n");
 }
 
-TEST(Cutter, OutputColourFormats)
+TEST_F(CutterTest, OutputColourFormats)
 {
     TempDir dir;
     write_image(dir / "in.tif", 40, 20, color_rgba16);
@@ -107,7 +116,7 @@ TEST(Cutter, OutputColourFormats)
     close_image_file(f);
 }
 
-TEST(Cutter, ResizeArithmetic)
+TEST_F(CutterTest, ResizeArithmetic)
 {
     TempDir dir;
     write_image(dir / "in.trw", 400, 300, color_rgb8);
@@ -136,12 +145,12 @@ TEST(Cutter, ResizeArithmetic)
     bad.resize = true;
     bad.output_width = bad.output_height = 10;
     bad.filter = 3;
-    testing::internal::CaptureStdout();
+    take();
     EXPECT_FALSE(cut_image(bad));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR: unknown resampling filter 3\n"), std::string::npos);
+    EXPECT_NE(take().find("ERROR: unknown resampling filter 3\n"), std::string::npos);
 }
 
-TEST(Cutter, HooksSeeRowsAndTileOffsets)
+TEST_F(CutterTest, HooksSeeRowsAndTileOffsets)
 {
     TempDir dir;
     write_image(dir / "in.tif", 30, 20, color_gray8);
@@ -151,9 +160,11 @@ TEST(Cutter, HooksSeeRowsAndTileOffsets)
     } seen;
     CutJob j = job_for(dir / "in.tif", dir / "g_%h_%v.tif", 10);
     j.display_level = 1;
-    j.user = &seen;
-    j.start_hook = [](void* u, int, int) { static_cast<Seen*>(u)->starts++; };
-    j.row_hook = [](void* u, int done, int total) {
+    j.progress.user = &seen;
+    j.progress.message = nullptr;
+    j.tile_user = &seen;
+    j.progress.set_weights = [](void* u, int, const int*) { static_cast<Seen*>(u)->starts++; };
+    j.progress.progress = [](void* u, long long done, long long total) {
         auto s = static_cast<Seen*>(u);
         s->rows++, s->last_done = done, s->last_total = total;
     };
@@ -169,7 +180,7 @@ TEST(Cutter, HooksSeeRowsAndTileOffsets)
     EXPECT_EQ(image_info(dir / "g_3_2.tif").format, color_gray8);
 }
 
-TEST(Cutter, TiledInput)
+TEST_F(CutterTest, TiledInput)
 {
     TempDir dir;
     for (int v = 1; v <= 2; ++v)
@@ -182,39 +193,39 @@ TEST(Cutter, TiledInput)
     j.input_tile_width = j.input_tile_height = 10;
     j.input_width = 25;
     j.input_height = 14;
-    testing::internal::CaptureStdout();
+    take();
     ASSERT_TRUE(cut_image(j));
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = take();
     EXPECT_NE(out.find("inputtiles:  " + (dir / "in_%v_%h.trw") + " - 3x2 tiles - RGB\n"), std::string::npos);
     EXPECT_NE(out.find("ERROR: unable to open inputimage " + (dir / "in_2_2.trw") + "\n"), std::string::npos);
     EXPECT_EQ(image_info(dir / "out.trw").width, 25);
 
     CutJob bad = j;
     bad.input_tile_height = 0;
-    testing::internal::CaptureStdout();
+    take();
     EXPECT_FALSE(cut_image(bad));
     bad.input_tile_height = 10;
     bad.input_width = 0;
     EXPECT_FALSE(cut_image(bad));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(take(),
               "ERROR: tiled input - invalid or bad arguments: imagesize=25x14 tilesize=10x0\n"
               "ERROR: tiled input - invalid or bad arguments: imagesize=0x14 tilesize=10\n");
 }
 
-TEST(Cutter, FailuresAreReported)
+TEST_F(CutterTest, FailuresAreReported)
 {
     TempDir dir;
     CutJob missing = job_for(dir / "none.jpg", dir / "o.jpg", 64);
-    testing::internal::CaptureStdout();
+    take();
     EXPECT_FALSE(cut_image(missing));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: unable to open inputimage " + (dir / "none.jpg") + "\n");
+    EXPECT_EQ(take(), "ERROR: unable to open inputimage " + (dir / "none.jpg") + "\n");
     write_image(dir / "in.trw", 8, 8, color_rgb8);
     write_file(dir / "blocker", "x");
     CutJob blocked = job_for(dir / "in.trw", dir / "blocker/t.jpg", 64);
     blocked.display_level = 1;
-    testing::internal::CaptureStdout();
+    take();
     EXPECT_FALSE(cut_image(blocked));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: unable to create file " + (dir / "blocker/t.jpg") + "\n");
+    EXPECT_EQ(take(), "ERROR: unable to create file " + (dir / "blocker/t.jpg") + "\n");
     CutJob zero = job_for(dir / "in.trw", dir / "z.jpg", 0);
     EXPECT_FALSE(cut_image(zero));
 }
