@@ -204,113 +204,105 @@ int cube_side_of(const std::string& file, std::string* name)
     return side;
 }
 
-bool recognize_inputs(const std::vector<std::string>& files_in, const TilingSettings& s,
-                      std::vector<PanoramaInput>& out)
+int preset_projection(const TilingSettings& s)
 {
-    std::vector<std::string> files = files_in;
-    std::stable_sort(files.begin(), files.end(),
-                     [](const std::string& a, const std::string& b) { return compare_names(a, b) < 0; });
+    if (s.forceflat) return pano_flat;
+    std::string word = lower_ascii(s.panotype);
+    if (word == "sphere") return pano_sphere;
+    if (word == "cylinder" || word == "partialcylinder") return pano_cylinder;
+    if (word == "flat") return pano_flat;
+    if (word == "partialsphere") return pano_partial_sphere;
+    return pano_none;
+}
 
-    std::string preset_word = lower_ascii(s.panotype);
-    int preset = pano_none;  // none = automatic
-    if (preset_word == "sphere")
-        preset = pano_sphere;
-    else if (preset_word == "cylinder" || preset_word == "partialcylinder")
-        preset = pano_cylinder;
-    else if (preset_word == "flat")
-        preset = pano_flat;
-    else if (preset_word == "partialsphere")
-        preset = pano_partial_sphere;
-    if (s.forceflat) preset = pano_flat;
-    bool automatic = preset == pano_none;
-    bool tiled = s.intilesize.width > 0;
-
-    std::vector<PanoramaInput> records;
-    int current_cube = -1;
-    std::string previous_face_name;
-    for (const std::string& file : files) {
-        if (is_folder(file)) continue;
-        std::string name = file_name_part(file);
-        std::string ext = lower_ascii(extension_of(name));
-        if (std::find(std::begin(known_extensions), std::end(known_extensions), ext) == std::end(known_extensions)) {
-            print_flushed("INPUTERROR: unknown file type: %s\n", name.c_str());
-            continue;
-        }
-        PanoramaInput rec;
-        if (tiled) {
-            rec.width = s.insize.width;
-            rec.height = s.insize.height;
-        } else if (!read_image_size(file, rec.width, rec.height)) {
-            rec.width = rec.height = 0;
-        }
-        if (s.parsegps) {
-            GpsInfo gps = read_gps(file);
-            rec.has_gps = gps.has_gps;
-            rec.latitude = gps.latitude;
-            rec.longitude = gps.longitude;
-            rec.heading = gps.heading;
-        }
-        std::string cube_name;
-        int side = cube_side_of(file, &cube_name);
-        int described = automatic ? projection_from_description(read_description(file), rec) : pano_none;
-
-        if (side >= 0 && rec.width == rec.height && rec.width > 0) {
-            bool same_cube = current_cube >= 0 && compare_names(cube_name, previous_face_name) == 0 &&
-                             records[size_t(current_cube)].width == rec.width;
-            if (!same_cube) {
-                PanoramaInput cube;
-                cube.type = pano_cube;
-                cube.width = cube.height = rec.width;
-                cube.has_gps = rec.has_gps;
-                cube.latitude = rec.latitude;
-                cube.longitude = rec.longitude;
-                cube.heading = rec.heading;
-                records.push_back(cube);
-                current_cube = int(records.size()) - 1;
-            }
-            records[size_t(current_cube)].faces[side] = file;
-            previous_face_name = cube_name;
-            continue;
-        }
-        if (rec.width <= 0 || rec.height <= 0) {
-            print_flushed("\nINPUTERROR: unsupported image: %s\n", name.c_str());
-            continue;
-        }
-        rec.file = file;
-        if (automatic && is_two_to_one(rec.width, rec.height)) {
-            rec.type = pano_sphere;
-            rec.hfov = 360;
-            rec.vfov = 180;
-        } else if (described != pano_none) {
-            rec.type = described;
-        } else {
-            rec.hfov = 1.0;
-            if (automatic) {
-                const PanoramaInput* first = nullptr;
-                for (const PanoramaInput& r : records)
-                    if (r.type != pano_cube) {
-                        first = &r;
-                        break;
-                    }
-                if (s.frames && first) {
-                    rec.type = first->type;
-                    rec.hfov = first->hfov;
-                } else {
-                    rec.type = ask_projection(name, rec.width, rec.height, rec.hfov);
-                }
-            } else if (preset == pano_sphere) {
-                rec.hfov = s.hfov;
-                rec.type = s.hfov == 360 && is_two_to_one(rec.width, rec.height) ? pano_sphere : pano_partial_sphere;
-            } else if (preset == pano_cylinder || preset == pano_partial_sphere) {
-                rec.type = preset;
-                rec.hfov = s.hfov;
-            } else {
-                rec.type = pano_flat;
-            }
-        }
-        if (rec.type != pano_none) records.push_back(rec);
+bool classify_image(PanoramaInput& rec, int described, int preset, const TilingSettings& s, const PanoramaInput* first)
+{
+    const bool automatic = preset == pano_none;
+    if (automatic && is_two_to_one(rec.width, rec.height)) {
+        rec.type = pano_sphere;
+        rec.hfov = 360;
+        rec.vfov = 180;
+        return true;
     }
+    if (described != pano_none) {
+        rec.type = described;
+        return true;
+    }
+    rec.hfov = 1.0;
+    if (automatic) {
+        if (!s.frames || !first) return false;
+        rec.type = first->type;
+        rec.hfov = first->hfov;
+    } else if (preset == pano_sphere) {
+        rec.hfov = s.hfov;
+        rec.type = s.hfov == 360 && is_two_to_one(rec.width, rec.height) ? pano_sphere : pano_partial_sphere;
+    } else if (preset == pano_cylinder || preset == pano_partial_sphere) {
+        rec.type = preset;
+        rec.hfov = s.hfov;
+    } else {
+        rec.type = pano_flat;
+    }
+    return true;
+}
 
+void add_cube_face(std::vector<PanoramaInput>& records, CubeGrouping& g, const PanoramaInput& face, int side,
+                   const std::string& cube_name)
+{
+    bool same_cube = g.current >= 0 && compare_names(cube_name, g.previous_name) == 0 &&
+                     records[size_t(g.current)].width == face.width;
+    if (!same_cube) {
+        PanoramaInput cube;
+        cube.type = pano_cube;
+        cube.width = cube.height = face.width;
+        cube.has_gps = face.has_gps;
+        cube.latitude = face.latitude;
+        cube.longitude = face.longitude;
+        cube.heading = face.heading;
+        records.push_back(cube);
+        g.current = int(records.size()) - 1;
+    }
+    records[size_t(g.current)].faces[side] = face.file;
+    g.previous_name = cube_name;
+}
+
+namespace {
+
+// What is learnt of one input file before it is classified: size, GPS, a cube side in its name,
+// and a projection its description gives (read only when the images decide for themselves).
+struct InputProbe {
+    PanoramaInput rec;
+    int side = -1;
+    std::string cube_name;
+    int described = pano_none;
+};
+
+InputProbe probe_input(const std::string& file, const TilingSettings& s, bool automatic)
+{
+    InputProbe p;
+    PanoramaInput& rec = p.rec;
+    if (s.intilesize.width > 0) {
+        rec.width = s.insize.width;
+        rec.height = s.insize.height;
+    } else if (!read_image_size(file, rec.width, rec.height)) {
+        rec.width = rec.height = 0;
+    }
+    if (s.parsegps) {
+        GpsInfo gps = read_gps(file);
+        rec.has_gps = gps.has_gps;
+        rec.latitude = gps.latitude;
+        rec.longitude = gps.longitude;
+        rec.heading = gps.heading;
+    }
+    rec.file = file;
+    p.side = cube_side_of(file, &p.cube_name);
+    p.described = automatic ? projection_from_description(read_description(file), rec) : pano_none;
+    return p;
+}
+
+// Cubes missing a side are reported with what was found and dropped; without automatic
+// recognition no cube is kept.
+void drop_incomplete_cubes(std::vector<PanoramaInput>& records, bool automatic)
+{
     for (PanoramaInput& r : records) {
         if (r.type != pano_cube) continue;
         if (!automatic) {
@@ -329,6 +321,51 @@ bool recognize_inputs(const std::vector<std::string>& files_in, const TilingSett
         }
         r.type = pano_none;
     }
+}
+
+const PanoramaInput* first_single_image(const std::vector<PanoramaInput>& records)
+{
+    for (const PanoramaInput& r : records)
+        if (r.type != pano_cube) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+bool recognize_inputs(const std::vector<std::string>& files_in, const TilingSettings& s,
+                      std::vector<PanoramaInput>& out)
+{
+    std::vector<std::string> files = files_in;
+    std::stable_sort(files.begin(), files.end(),
+                     [](const std::string& a, const std::string& b) { return compare_names(a, b) < 0; });
+    const int preset = preset_projection(s);
+    const bool automatic = preset == pano_none;
+
+    std::vector<PanoramaInput> records;
+    CubeGrouping cubes;
+    for (const std::string& file : files) {
+        if (is_folder(file)) continue;
+        std::string name = file_name_part(file);
+        std::string ext = lower_ascii(extension_of(name));
+        if (std::find(std::begin(known_extensions), std::end(known_extensions), ext) == std::end(known_extensions)) {
+            print_flushed("INPUTERROR: unknown file type: %s\n", name.c_str());
+            continue;
+        }
+        InputProbe p = probe_input(file, s, automatic);
+        PanoramaInput& rec = p.rec;
+        if (p.side >= 0 && rec.width == rec.height && rec.width > 0) {
+            add_cube_face(records, cubes, rec, p.side, p.cube_name);
+            continue;
+        }
+        if (rec.width <= 0 || rec.height <= 0) {
+            print_flushed("\nINPUTERROR: unsupported image: %s\n", name.c_str());
+            continue;
+        }
+        if (!classify_image(rec, p.described, preset, s, first_single_image(records)))
+            rec.type = ask_projection(name, rec.width, rec.height, rec.hfov);
+        if (rec.type != pano_none) records.push_back(rec);
+    }
+    drop_incomplete_cubes(records, automatic);
 
     out.clear();
     for (const PanoramaInput& r : records)

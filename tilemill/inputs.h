@@ -43,6 +43,24 @@ int compare_names(const std::string& a, const std::string& b);
 // the cube's name (the lower-cased file-name part without the side).
 int cube_side_of(const std::string& file, std::string* name = nullptr);
 
+// The projection the settings impose (panotype, forceflat); pano_none lets each image decide.
+int preset_projection(const TilingSettings& s);
+
+// The projection of one image (not a cube face) from its size, the projection its description
+// gave (`described`, or pano_none) and the preset: sets rec.type, hfov and vfov. `first` is the
+// first image before it that is not a cube (frames copy its projection). False when nothing
+// decides and the user must be asked (rec.hfov is 1 then).
+bool classify_image(PanoramaInput& rec, int described, int preset, const TilingSettings& s, const PanoramaInput* first);
+
+// Groups cube faces in file order: a face joins the cube of the face before it when their cube
+// names match and the sizes agree; otherwise it starts a new cube record.
+struct CubeGrouping {
+    int current = -1;  // index of the open cube in the records
+    std::string previous_name;
+};
+void add_cube_face(std::vector<PanoramaInput>& records, CubeGrouping& grouping, const PanoramaInput& face, int side,
+                   const std::string& cube_name);
+
 // Classifies the input files. Returns false when the run must end (the messages are printed).
 bool recognize_inputs(const std::vector<std::string>& files, const TilingSettings& settings,
                       std::vector<PanoramaInput>& panoramas);

@@ -1,5 +1,7 @@
 #include "engine/cubeshift/options.h"
 
+#include "engine/imagefile/imagefile.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -202,17 +204,6 @@ CubeMode cube_mode_of(const std::string& word)
     if (w == "cube23" || w == "cube2x3") return cube_mode_2x3;
     if (w == "view") return cube_mode_view;
     return cube_mode_none;
-}
-
-bool jpeg_sampling_factors(int subsamp, int& h, int& v)
-{
-    switch (subsamp) {
-        case 444: h = 1, v = 1; return true;
-        case 422: h = 2, v = 1; return true;
-        case 420: h = 2, v = 2; return true;
-        case 411: h = 4, v = 2; return true;
-        default: return false;
-    }
 }
 
 bool parse_convert_section(const std::string& text, ConvertSettings& s)

@@ -73,5 +73,3 @@ ParseOutcome parse_cubeshift_arguments(int argc, char** argv, CubeshiftOptions& 
 // Applies a loaded record over the options given so far (every field replaces them).
 void apply_convert_settings(const ConvertSettings& s, CubeshiftOptions& o);
 
-// JPEG luma sampling factors of a jpegsubsamp value (444, 422, 420, 411); false for others.
-bool jpeg_sampling_factors(int subsamp, int& h, int& v);

@@ -2,6 +2,7 @@
 
 #include "engine/cubeshift/rowwriter.h"
 #include "engine/folders.h"
+#include "engine/imagefile/imagefile.h"
 #include "engine/stdoutprint.h"
 
 #include <sys/stat.h>

@@ -219,12 +219,8 @@ ImageFileOptions writer_options(const CutJob& job)
     o.jpeg_optimize = job.jpeg_optimize;
     o.jpeg_progressive = job.jpeg_progressive;
     if (job.resolution > 0) o.xdpi = o.ydpi = job.resolution;
-    switch (job.jpeg_subsampling) {
-        case 444: o.jpeg_sampling_h = 1, o.jpeg_sampling_v = 1; break;
-        case 422: o.jpeg_sampling_h = 2, o.jpeg_sampling_v = 1; break;
-        case 411: o.jpeg_sampling_h = 4, o.jpeg_sampling_v = 2; break;
-        default: o.jpeg_sampling_h = 2, o.jpeg_sampling_v = 2; break;
-    }
+    if (!jpeg_sampling_factors(job.jpeg_subsampling, o.jpeg_sampling_h, o.jpeg_sampling_v))
+        jpeg_sampling_factors(420, o.jpeg_sampling_h, o.jpeg_sampling_v);
     return o;
 }
 

@@ -71,6 +71,17 @@ void set_row_layout(ImageFile& f)
     f.row_bytes = size_t(f.width) * size_t(channels) * size_t(bits / 8);
 }
 
+bool jpeg_sampling_factors(int subsamp, int& h, int& v)
+{
+    switch (subsamp) {
+        case 444: h = 1, v = 1; return true;
+        case 422: h = 2, v = 1; return true;
+        case 420: h = 2, v = 2; return true;
+        case 411: h = 4, v = 2; return true;
+        default: return false;
+    }
+}
+
 int64_t file_size_of(FILE* file)
 {
     off_t here = ftello(file);

@@ -41,6 +41,9 @@ struct ImageFileOptions {
     std::string description;  // at most 256 bytes
 };
 
+// JPEG luma sampling factors of a jpegsubsamp value (444, 422, 420, 411); false for others.
+bool jpeg_sampling_factors(int subsamp, int& h, int& v);
+
 struct ImageFormatOps;
 
 struct ImageFile {

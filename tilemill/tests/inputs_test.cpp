@@ -172,3 +172,79 @@ TEST(Recognition, MissingFacesPresetsAndFrames)
     ASSERT_TRUE(flat.ok);
     EXPECT_EQ(flat.panos[0].type, pano_flat);
 }
+
+TEST(Recognition, ClassificationOfOneImage)
+{
+    PanoramaInput cylinder;
+    cylinder.type = pano_cylinder;
+    cylinder.hfov = 120;
+    struct Case {
+        const char* name;
+        const char* panotype;
+        bool forceflat, frames;
+        double hfov;  // setting
+        int width, height, described;
+        const PanoramaInput* first;
+        bool decided;
+        int type;
+        double rec_hfov;
+    } cases[] = {
+        {"2:1 decides alone", "", false, false, 360, 8001, 4000, pano_cylinder, nullptr, true, pano_sphere, 360},
+        {"description next", "", false, false, 360, 6000, 2000, pano_cylinder, nullptr, true, pano_cylinder, 90},
+        {"nothing decides: ask", "", false, false, 360, 6000, 2000, pano_none, nullptr, false, pano_none, 1},
+        {"frames copy the first", "", false, true, 360, 6000, 2000, pano_none, &cylinder, true, pano_cylinder, 120},
+        {"frames without a first ask", "", false, true, 360, 6000, 2000, pano_none, nullptr, false, pano_none, 1},
+        {"preset sphere, 360 and 2:1", "Sphere", false, false, 360, 4000, 2000, pano_none, nullptr, true, pano_sphere,
+         360},
+        {"preset sphere, not 2:1", "sphere", false, false, 360, 4000, 1000, pano_none, nullptr, true,
+         pano_partial_sphere, 360},
+        {"preset partial cylinder", "partialcylinder", false, false, 200, 4000, 2000, pano_none, nullptr, true,
+         pano_cylinder, 200},
+        {"preset partial sphere", "partialsphere", false, false, 90, 4000, 2000, pano_none, nullptr, true,
+         pano_partial_sphere, 90},
+        {"forceflat wins over the preset", "sphere", true, false, 360, 4000, 2000, pano_none, nullptr, true, pano_flat,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TilingSettings s;
+        s.panotype = c.panotype;
+        s.forceflat = c.forceflat;
+        s.frames = c.frames;
+        s.hfov = c.hfov;
+        PanoramaInput rec;
+        rec.width = c.width;
+        rec.height = c.height;
+        if (c.described != pano_none) rec.hfov = 90;  // as the description left it
+        EXPECT_EQ(classify_image(rec, c.described, preset_projection(s), s, c.first), c.decided);
+        EXPECT_EQ(rec.type, c.type);
+        EXPECT_DOUBLE_EQ(rec.hfov, c.rec_hfov);
+    }
+}
+
+TEST(Recognition, CubeFacesGroupByNameAndSize)
+{
+    struct Face {
+        const char* file;
+        int width;
+    } faces[] = {{"a_l.jpg", 32}, {"a_f.jpg", 32}, {"a_r.jpg", 64}, {"b_l.jpg", 64}, {"B_F.jpg", 64}};
+    std::vector<PanoramaInput> records;
+    CubeGrouping grouping;
+    for (const Face& f : faces) {
+        PanoramaInput face;
+        face.file = f.file;
+        face.width = face.height = f.width;
+        std::string name;
+        int side = cube_side_of(f.file, &name);
+        add_cube_face(records, grouping, face, side, name);
+    }
+    // A size change starts a new cube even under the same name; letter case does not.
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].faces[0], "a_l.jpg");
+    EXPECT_EQ(records[0].faces[1], "a_f.jpg");
+    EXPECT_EQ(records[1].faces[2], "a_r.jpg");
+    EXPECT_EQ(records[1].width, 64);
+    EXPECT_EQ(records[2].faces[0], "b_l.jpg");
+    EXPECT_EQ(records[2].faces[1], "B_F.jpg");
+    for (const PanoramaInput& r : records) EXPECT_EQ(r.type, pano_cube);
+}
