@@ -2,6 +2,7 @@
 #include "engine/cutter/tilename.h"
 #include "engine/imagefile/imagesize.h"
 #include "engine/stdoutprint.h"
+#include "tilemill/conversion.h"
 #include "tilemill/levelcutter.h"
 #include "tilemill/levels.h"
 #include "tilemill/nametemplates.h"
@@ -142,7 +143,6 @@ ConvertOutcome convert_to_cube(TilerRun& run, PanoramaInput& pano, PanoramaJob& 
             print_flushed(" - processing frame %s...\n", file_name_part(pano.file).c_str());
     }
 
-    std::string input_no_ext = strip_extension(pano.file);
     std::string temp_text;
     std::string output;
     if (s.multires) {
@@ -150,51 +150,13 @@ ConvertOutcome convert_to_cube(TilerRun& run, PanoramaInput& pano, PanoramaJob& 
         char uid[16];
         std::snprintf(uid, sizeof uid, "%06d", int((r1 * 100 + r2) % 65536));
         job.uid = uid;
-        if (!s.tempcubename.empty()) {
-            temp_text = expand_input_placeholders(s.tempcubename, job.full_base, job.base);
-            temp_text = replace_all(temp_text,
-                                    "\x02"
-                                    "FULLBASENAME"
-                                    "\x03",
-                                    input_no_ext);
-            temp_text = replace_all(temp_text, "[FULLBASENAME]", input_no_ext);
-            temp_text = replace_all(temp_text,
-                                    "\x02"
-                                    "BASENAME"
-                                    "\x03",
-                                    job.base);
-            temp_text = replace_all(temp_text, "[BASENAME]", job.base);
-            temp_text = replace_all(temp_text,
-                                    "\x02"
-                                    "UID"
-                                    "\x03",
-                                    job.uid);
-            temp_text = replace_all(temp_text, "[UID]", job.uid);
-            temp_text = replace_all(temp_text, "%UID%", job.uid);
-        } else {
-            temp_text = input_no_ext + "_tempcube" + job.uid;
-        }
+        temp_text = temp_cube_name(s, pano, job);
         output = temp_text + "." + s.converttocubeformat;
     } else {
         output = tile_path_for_side(run, job, side_none);
     }
 
-    std::vector<std::string> args = {run.program_name, "cube6", pano.file, output};
-    if (cylinder) args.push_back("-cylinder");
-    if (!s.multires) {
-        args.push_back("-jpegquality=" + std::to_string(s.jpegquality));
-        // 0 stands for the writer's default, which the conversion tool does not take as a value:
-        // leaving the option out gives its own default.
-        if (s.jpegsubsamp != 0) args.push_back("-jpegsubsamp=" + std::to_string(s.jpegsubsamp));
-        if (s.jpegoptimize) args.push_back("-jpegoptimize");
-        if (s.jpegprogressive) args.push_back("-jpegprogressive");
-    }
-    args.push_back(s.frames ? "-makemultirescallframes" : "-makemultirescall");
-    long cube_limit = std::lround(pano.width / pi);
-    if (s.maxcubesize > 0 && s.maxcubesize < cube_limit)
-        args.push_back("-outsize=" + std::to_string(s.maxcubesize) + "x" + std::to_string(s.maxcubesize));
-    if (s.quiet) args.push_back("-q");
-    if (!s.tempdir.empty()) args.push_back("-tempdir=" + s.tempdir);
+    std::vector<std::string> args = conversion_arguments(run.program_name, s, pano, output);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
