@@ -89,6 +89,11 @@ export class Controls {
   }
 
   down(e) {
+    // Presses on layers, buttons and editing handles over the panorama do not turn it.
+    if (!this.v.panoElement.contains(e.target)) {
+      this.drag = null;
+      return;
+    }
     const s = this.apply();
     const psv = this.v.psv;
     const touch = e.pointerType !== 'mouse';

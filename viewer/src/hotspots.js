@@ -19,7 +19,7 @@ export class Hotspots {
   constructor(host, markers) {
     this.host = host;
     this.markers = markers;
-    this.rendered = new Map(); // item -> { id, poly, url, size }
+    this.rendered = new Map(); // item -> { id, kind }
     this.serial = 0;
     this.sizes = new Map();
     this.hover = null;
@@ -92,18 +92,19 @@ export class Hotspots {
   async draw(item) {
     const seq = (item.renderSeq = (item.renderSeq ?? 0) + 1);
     const poly = this.isPoly(item);
-    let r = this.rendered.get(item);
-    if (r && r.poly !== poly) {
-      this.remove(item);
-      r = null;
-    }
     const config = poly ? this.polyConfig(item) : await this.imageConfig(item);
     if (seq !== item.renderSeq) return; // a newer render of this hotspot is under way
     if (!config) {
       this.remove(item);
       return;
     }
-    r = this.rendered.get(item);
+    // A marker keeps its kind: a polygon, a screen picture or a plane in the scene.
+    const kind = config.polygon ? 'poly' : config.imageLayer ? 'plane' : 'picture';
+    let r = this.rendered.get(item);
+    if (r && r.kind !== kind) {
+      this.remove(item);
+      r = null;
+    }
     if (!this.host.hotspots.items.includes(item)) return; // removed while its picture loaded
     if (r) {
       config.id = r.id;
@@ -117,7 +118,7 @@ export class Hotspots {
     // Recorded only once added: a marker the plugin refused must not be updated later.
     config.id = `hs${++this.serial}`;
     this.markers.addMarker(config);
-    this.rendered.set(item, { id: config.id, poly });
+    this.rendered.set(item, { id: config.id, kind });
   }
 
   common(item) {
@@ -183,9 +184,21 @@ export class Hotspots {
       rotation: num(this.attr(item, 'rotate')) * DEG,
     };
     if (bool(this.attr(item, 'distorted'))) {
-      // A distorted hotspot grows and shrinks with the zoom: natural size at a 90° view.
-      const v = this.host.psv;
-      config.scale = () => 1 / Math.tan(Math.max(1, Math.min(179, v.state.hFov)) * DEG / 2);
+      // A distorted hotspot is a picture on a plane in the scene, turned about its own axes by rx
+      // (tilt), ry (turn) and rz (roll, with rotate). At a 90° view it covers as much of the view
+      // as its pixels would of a 1000 pixels wide one (the renderer's planes are 100 units a
+      // pixel at a radius of 10).
+      const { image, ...plane } = config;
+      return {
+        ...plane,
+        imageLayer: image,
+        size: { width: config.size.width * 2, height: config.size.height * 2 },
+        rotation: {
+          yaw: num(this.attr(item, 'ry')) * DEG,
+          pitch: num(this.attr(item, 'rx')) * DEG,
+          roll: (num(this.attr(item, 'rz')) + num(this.attr(item, 'rotate'))) * DEG,
+        },
+      };
     }
     return config;
   }

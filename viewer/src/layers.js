@@ -121,8 +121,9 @@ export class Layers {
     const oy = length(this.attr(item, 'oy'), h) ?? 0;
     const sx = align.fx === 1 ? -1 : 1;
     const sy = align.fy === 1 ? -1 : 1;
-    const left = align.fx * pw + sx * x - edge.fx * w * scale + ox;
-    const top = align.fy * ph + sy * y - edge.fy * h * scale + oy;
+    // Scaled about its edge point, which therefore stays where align, x and y put it.
+    const left = align.fx * pw + sx * x - edge.fx * w + ox;
+    const top = align.fy * ph + sy * y - edge.fy * h + oy;
     const visible = bool(this.attr(item, 'visible'), true);
     const alpha = num(this.attr(item, 'alpha'), 1);
     Object.assign(el.style, {
@@ -142,6 +143,8 @@ export class Layers {
       backgroundRepeat: 'no-repeat',
       backgroundColor: (this.attr(item, 'type') || '').toLowerCase() === 'container' ? cssColor(this.attr(item, 'bgcolor') || '0x000000', num(this.attr(item, 'bgalpha'), 0)) : 'transparent',
       overflow: bool(this.attr(item, 'maskchildren')) ? 'hidden' : 'visible',
+      // INVERT keeps a crosshair visible over light and dark parts alike.
+      mixBlendMode: /^invert$/i.test(this.attr(item, 'blendmode') ?? '') ? 'difference' : 'normal',
     });
     if (n.size && crop.length === 4 && crop[2] > 0) {
       const kx = w / crop[2];

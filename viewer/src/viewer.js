@@ -10,6 +10,7 @@ import { AutoRotate } from './autorotate.js';
 import { ContextMenu } from './contextmenu.js';
 import { Controls } from './controls.js';
 import { describeImage, attrsOf } from './image.js';
+import { Editor } from './editor.js';
 import { Hotspots } from './hotspots.js';
 import { Layers } from './layers.js';
 import { Item, NamedList, bool, cssColor, num } from './model.js';
@@ -122,6 +123,7 @@ export class SpheonViewer {
     const pano = document.createElement('div');
     pano.className = 'spheon-pano';
     box.appendChild(pano);
+    this.panoElement = pano;
     this.layerRoot = document.createElement('div');
     this.layerRoot.className = 'spheon-layers';
     box.appendChild(this.layerRoot);
@@ -154,6 +156,7 @@ export class SpheonViewer {
     this.markers = this.psv.getPlugin(MarkersPlugin);
     this.hotspotView = new Hotspots(this, this.markers);
     this.layerView = new Layers(this, this.layerRoot);
+    this.editor = new Editor(this);
     this.psv.addEventListener('click', (e) => {
       if (!e.data.rightclick) this.fire('onclick');
     });
@@ -323,6 +326,7 @@ export class SpheonViewer {
     this.layerView.renderAll();
     this.controls.apply();
     this.music.update();
+    this.editor.update();
   }
 
   addElementItem(kind, el, a, base, origin, parentName) {

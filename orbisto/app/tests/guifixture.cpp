@@ -51,6 +51,7 @@ void layOutAppFolder(const QString& target)
         const QString rel = file.mid(source.size());
         const bool wanted =
             (rel.startsWith(QStringLiteral("Command/")) && it.fileName() != QStringLiteral("tmp.config")) ||
+            (rel.startsWith(QStringLiteral("HtmlPageView/")) && it.fileName() != QStringLiteral("tmp.xml")) ||
             rel == QStringLiteral("CodeChip.xml") || rel.startsWith(QStringLiteral("tips/")) ||
             (!rel.contains(QLatin1Char('/')) && rel.endsWith(QStringLiteral(".bmp")));
         if (!wanted) continue;

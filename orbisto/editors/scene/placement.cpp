@@ -65,6 +65,11 @@ TPlacementRequest placementRequest(const TSceneDocument& doc, const TPropertyNod
         const QString url = xmlAttr(element, "url");
         request.url = url.isEmpty() ? QString() : urlToPath(doc.projectDir(), url);
         request.hotspotType = xmlAttr(element, "type");
+        request.rx = xmlAttr(element, "rx");
+        request.ry = xmlAttr(element, "ry");
+        request.rz = xmlAttr(element, "rz");
+        request.scale = xmlAttr(element, "scale");
+        request.points = pointsOf(element);
     }
     return request;
 }
@@ -113,8 +118,19 @@ XmlDocument placementDocument(const TSceneDocument& doc, const TPlacementRequest
         set(ide, "url", request.url);
         set(ide, "ath", request.ath);
         set(ide, "atv", request.atv);
-        for (const auto& [name, value] : {std::pair{"distorted", "true"}, {"rx", "0"}, {"ry", "0"}, {"rz", "0"}})
-            setL(ide, name, value);
+        setL(ide, "distorted", "true");
+        const auto angle = [](const QString& v) { return v.isEmpty() ? QStringLiteral("0") : v; };
+        set(ide, "rx", angle(request.rx));
+        set(ide, "ry", angle(request.ry));
+        set(ide, "rz", angle(request.rz));
+        if (!request.scale.isEmpty()) set(ide, "scale", request.scale);
+    } else {
+        // The polygon so far: the page goes on from it.
+        for (const auto& [ath, atv] : request.points) {
+            pugi::xml_node point = ide.append_child("point");
+            set(point, "ath", ath);
+            set(point, "atv", atv);
+        }
     }
     pugi::xml_node editor = root.append_child("plugin");
     setL(editor, "Name", "editor");

@@ -11,13 +11,17 @@
 #include <functional>
 
 // What the page is opened with: the clicked row's kind, and for lens-flare rows and the angle and
-// shape rows of hotspots the element's angles (and the hotspot's picture as a file and type).
+// shape rows of hotspots the element's angles (and the hotspot's picture as a file and type). The
+// shape rows also carry the hotspot's turn, scale and points, so that the copy on the page starts
+// as the hotspot is and confirming an untouched page changes nothing.
 struct TPlacementRequest {
     TORBValueType kind = vtNone;
     QString url;  // a file path
     QString ath;
     QString atv;
     QString hotspotType;  // as stored
+    QString rx, ry, rz, scale;
+    TPointList points;
 };
 TPlacementRequest placementRequest(const TSceneDocument& doc, const TPropertyNode& row);
 

@@ -378,6 +378,20 @@ TEST_F(SceneEditorTest, ThePlacementPageDocumentHoldsTheCubeTheCrossTheViewAndTh
     EXPECT_NE(viewXml.find("<view fovtype=\"DFOV\" hlookat=\"\" vlookat=\"\" />"), std::string::npos);
     EXPECT_EQ(viewXml.find("hotspot"), std::string::npos);
     EXPECT_EQ(placementRequest(doc, *named(top(5)->child(0), "ath")).atv, QStringLiteral("-10"));
+
+    // The copy starts as the hotspot is: its turn and scale, a polygon's points.
+    TPlacementRequest turned = request;
+    turned.rx = QStringLiteral("15");
+    turned.scale = QStringLiteral("2");
+    const std::string turnedXml = ss(QString::fromUtf8(placementDocument(doc, turned).toBytes()));
+    EXPECT_NE(turnedXml.find("distorted=\"true\" rx=\"15\" ry=\"0\" rz=\"0\" scale=\"2\" />"), std::string::npos)
+        << turnedXml;
+    const TPlacementRequest area = placementRequest(doc, *named(top(7)->child(2), "idePointCount"));
+    const std::string areaXml = ss(QString::fromUtf8(placementDocument(doc, area).toBytes()));
+    EXPECT_NE(areaXml.find("<hotspot Type=\"Ploygonal\" Name=\"ide\" blendmode=\"NORMAL\" devices=\"All\" "
+                           "zorder=\"0\">\n\t\t<point ath=\"1\" atv=\"2\" />\n\t</hotspot>"),
+              std::string::npos)
+        << areaXml;
 }
 
 TEST_F(SceneEditorTest, PlacementResultsChangeTheRowsOfTheClickedKind)
