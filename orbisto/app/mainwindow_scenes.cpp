@@ -1,7 +1,8 @@
 // The scene list and the content list on the "场景" page: opening a row, the start-scene
 // commands, deleting, ticking, reordering by drag, the thumbnail face, double clicks, context
-// menus, and the entry points of the preview, cube patch and export dialogs.
+// menus, and the entry points of the preview, placement, cube patch and export dialogs.
 #include "orbisto/app/dialogs/cubepatchdialog.h"
+#include "orbisto/app/htmlpage/htmlpageview.h"
 #include "orbisto/app/itemlistview.h"
 #include "orbisto/app/mainwindow.h"
 #include "orbisto/app/projectpage.h"
@@ -13,6 +14,7 @@
 #include "orbisto/app/smallpreviewpanel.h"
 #include "orbisto/app/thumbchooser.h"
 #include "orbisto/app/webbridge.h"
+#include "orbisto/core/assembly/previewdocument.h"
 #include "orbisto/core/import/smallpictures.h"
 #include "orbisto/core/project/contentops.h"
 #include "orbisto/core/project/indexfiles.h"
@@ -122,6 +124,21 @@ void TFormMain::connectScenePage()
         return TFrmModifyUpDown::Execute(this, item.folder, top ? udtUp : udtDown, prompts_);
     });
     setExportDialog([this](const FocusedItem& item) { exportItem(PanoItem{item.kind, item.group, item.name}); });
+
+    // "预览该场景": the item's preview document, shown by scene.html in the page dialog. The
+    // scene tree's angles and shapes are placed on the placement page of the same dialog.
+    setPreviewDialog([this](const FocusedItem& item) {
+        QString error;
+        if (!writePreviewDocument(state_.openProject, PanoItem{item.kind, item.group, item.name}, {}, &error)) {
+            prompts_.errorReport(this, error);
+            return;
+        }
+        TfrmHtmlPageView::Preview(this, QUrl::fromLocalFile(state_.openProject + QStringLiteral("scene.html")));
+    });
+    sceneEditor_->setPlacementDialog(
+        [this](QWidget* parent, const TSceneDocument& doc, const TPlacementRequest& request) {
+            return TfrmHtmlPageView::Place(parent, state_.appDir, doc, request, prompts_);
+        });
 }
 
 void TFormMain::updateSceneCommandStates()

@@ -274,9 +274,7 @@ TEST_F(ScenesTest, DoubleClicksAndCommandsOpenTheCubePatchExportAndPreview)
     TFormMain& w = window();
     SceneListView* list = sceneList();
     list->setCurrentIndex(scenes()->index(0, 0));
-    // The preview has no dialog yet: its command stays disabled until one is set.
-    EXPECT_FALSE(w.command("ac_ScenePreview")->isEnabled());
-    for (const char* c : {"ac_SceneModifyCubeUp", "ac_SceneModifyCubeDown", "ac_SceneExport"})
+    for (const char* c : {"ac_ScenePreview", "ac_SceneModifyCubeUp", "ac_SceneModifyCubeDown", "ac_SceneExport"})
         EXPECT_TRUE(w.command(c)->isEnabled()) << c;
 
     // A double click is a press, a release and the double click on the same cell.

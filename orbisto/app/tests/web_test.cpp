@@ -1,6 +1,12 @@
 // The embedded browsers with real pages under Xvfb (WebGL needs a display): the bridge on a
 // tour page, the refusal to leave "预览" while its document loads, the preview following the
-// open project, new windows, the small preview, and a screenshot of the "预览" tab.
+// open project, new windows, the small preview, the placement and preview pages of the page
+// dialog, and a screenshot of the "预览" tab.
+#include "orbisto/app/htmlpage/htmlpageview.h"
+#include "orbisto/app/itemlistview.h"
+#include "orbisto/app/properties/propertymodel.h"
+#include "orbisto/app/properties/propertytree.h"
+#include "orbisto/app/scene/scenepropertyeditor.h"
 #include "orbisto/app/smallpreviewpanel.h"
 #include "orbisto/app/tests/guifixture.h"
 #include "orbisto/app/webbridge.h"
@@ -8,10 +14,13 @@
 #include "orbisto/core/project/indexfiles.h"
 #include "orbisto/core/project/sceneops.h"
 #include "orbisto/core/project/scenetemplate.h"
+#include "orbisto/core/scenes/scenelistmodel.h"
 #include "orbisto/core/xml/xmlnodes.h"
+#include "orbisto/editors/framework/commit.h"
 
 #include <QDir>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -245,6 +254,116 @@ TEST_F(WebPreview, TheSmallPreviewLooksAtTheElementAndDoesNotReloadIt)
     small->hidePreview();
     EXPECT_TRUE(small->isHidden());
     EXPECT_TRUE(waitFor([&] { return browser->isBlank(); }));
+}
+
+TEST_F(WebPreview, ThePlacementPagePlacesAHotspotAndThePreviewShowsTheScene)
+{
+    const QString project = makeTour(QStringLiteral("放置"));
+    QImage arrow(64, 32, QImage::Format_ARGB32);
+    arrow.fill(Qt::yellow);
+    QDir().mkpath(project + QStringLiteral("files/hotspot"));
+    ASSERT_TRUE(arrow.save(project + QStringLiteral("files/hotspot/arrow.png")));
+    TFormMain& w = window();
+    const QModelIndex p = nodeNamed(QStringLiteral("放置"));
+    expand(p);
+    select(model().index(0, 0, model().index(0, 0, p)));
+    showTab(1);
+    w.findChild<SceneListView*>(QStringLiteral("vstScene"))->setCurrentIndex(w.sceneModel()->index(0, 0));
+    auto* tree = w.findChild<TPropertyTree*>(QStringLiteral("vstSceneEditor"));
+    TPropertyTreeModel* m = tree->propertyModel();
+    answers = {QStringLiteral("去大厅")};
+    run("ac_Hotsopt_Add_Image");
+    const QModelIndex hotspot = tree->currentIndex();
+    ASSERT_EQ(hotspot.data().toString(), QStringLiteral("去大厅"));
+    auto row = [&](const char* name) {
+        for (int r = 0; r < m->rowCount(hotspot); ++r)
+            if (m->node(m->index(r, 0, hotspot))->data().Name == QLatin1String(name)) return m->index(r, 1, hotspot);
+        ADD_FAILURE() << name;
+        return QModelIndex();
+    };
+    auto valueOf = [&](const char* name) { return m->node(row(name))->data().Value; };
+    QString error;
+    ASSERT_EQ(commitRow(m->node(row("url")), lcScene, QStringLiteral("%FIRSTXML%/files/hotspot/arrow.png"),
+                        tree->writer(), &error),
+              CommitResult::Written)
+        << ss(error);
+    tree->setCurrentIndex(hotspot);
+
+    // Opens the row's placement page; answer runs on the loaded page, then the dialog closes.
+    auto place = [&](const char* name, std::function<bool(TfrmHtmlPageView*)> answer) {
+        whenModal<TfrmHtmlPageView>(
+            [&](TfrmHtmlPageView* d) {
+                EXPECT_EQ(d->windowTitle(), QStringLiteral("编辑"));
+                // The page's document is applied once the viewer knows where it came from.
+                EXPECT_TRUE(waitFor([&] { return !d->getValue(QStringLiteral("xml.url")).isEmpty(); }, 30000));
+                if (answer(d))
+                    d->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+                else
+                    d->findChild<QPushButton*>(QStringLiteral("btCancel"))->click();
+            },
+            30000);
+        // From another row, so that the same row edits again.
+        tree->setCurrentIndex(hotspot);
+        tree->setCurrentIndex(row(name));
+        ASSERT_TRUE(waitFor([&] { return qobject_cast<QPushButton*>(tree->activeEditor()); }));
+        qobject_cast<QPushButton*>(tree->activeEditor())->click();
+    };
+
+    // Turned away and cancelled: nothing changes.
+    place("ath", [](TfrmHtmlPageView* d) {
+        d->setValue(QStringLiteral("view.hlookat"), QStringLiteral("90"));
+        return false;
+    });
+    EXPECT_EQ(valueOf("ath"), QStringLiteral("0"));
+    // The angles: the view's centre becomes ath and atv together.
+    place("ath", [&](TfrmHtmlPageView* d) {
+        EXPECT_EQ(d->getValue(QStringLiteral("view.hlookat")), QStringLiteral("0"));
+        d->setValue(QStringLiteral("view.hlookat"), QStringLiteral("33.5"));
+        d->setValue(QStringLiteral("view.vlookat"), QStringLiteral("-7"));
+        return true;
+    });
+    EXPECT_EQ(valueOf("ath"), QStringLiteral("33.5"));
+    EXPECT_EQ(valueOf("atv"), QStringLiteral("-7"));
+    EXPECT_TRUE(m->node(row("atv"))->data().Changed);
+
+    // The shape: the copy "ide" opens at the hotspot with its picture; its turn and scale come back.
+    place("rx", [&](TfrmHtmlPageView* d) {
+        EXPECT_EQ(d->getValue(QStringLiteral("hotspot[ide].ath")), QStringLiteral("33.5"));
+        EXPECT_TRUE(
+            d->getValue(QStringLiteral("hotspot[ide].url")).endsWith(QStringLiteral("files/hotspot/arrow.png")));
+        d->setValue(QStringLiteral("hotspot[ide].rx"), QStringLiteral("20"));
+        d->setValue(QStringLiteral("hotspot[ide].scale"), QStringLiteral("1.5"));
+        QTest::qWait(500);
+        const QString out = qEnvironmentVariable("SCREENSHOT_DIR", QDir::tempPath());
+        QDir().mkpath(out);
+        EXPECT_TRUE(d->screen()->grabWindow(d->winId()).save(out + QStringLiteral("/orbisto_placement.png")));
+        return true;
+    });
+    EXPECT_EQ(valueOf("rx"), QStringLiteral("20"));
+    EXPECT_EQ(valueOf("scale"), QStringLiteral("1.5"));
+    EXPECT_EQ(valueOf("ry"), QStringLiteral("0"));
+    XmlDocument saved;
+    ASSERT_TRUE(
+        saved.load(project + QStringLiteral("scene/%1/%2/scene.xml").arg(group, QLatin1String(kSceneName)), &error))
+        << ss(error);
+    const pugi::xml_node written = xmlFind(saved.root(), "hotspot");
+    EXPECT_EQ(xmlAttr(written, "ath"), QStringLiteral("33.5"));
+    EXPECT_EQ(xmlAttr(written, "rx"), QStringLiteral("20"));
+    EXPECT_EQ(xmlAttr(written, "scale"), QStringLiteral("1.5"));
+
+    // "预览该场景" shows the scene in the dialog's preview mode.
+    whenModal<TfrmHtmlPageView>(
+        [&](TfrmHtmlPageView* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("预览"));
+            EXPECT_TRUE(
+                waitFor([&] { return d->getValue(QStringLiteral("ide.loadstate")) == QStringLiteral("OK"); }, 30000));
+            EXPECT_EQ(d->getValue(QStringLiteral("hotspot[去大厅].ath")), QStringLiteral("33.5"));
+            d->findChild<QPushButton*>(QStringLiteral("btClose"))->click();
+        },
+        30000);
+    ASSERT_TRUE(w.command("ac_ScenePreview")->isEnabled());
+    run("ac_ScenePreview");
+    EXPECT_TRUE(reported.isEmpty()) << ss(reported.join(QLatin1Char('\n')));
 }
 
 TEST_F(WebPreview, ScreenshotOfThePreviewTab)
