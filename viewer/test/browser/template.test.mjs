@@ -86,6 +86,7 @@ test('in the published tour a hotspot with ORB_LoadScene leads to the other scen
   const page = await browser.page();
   try {
     await page.goto(`${published.url}index.html`);
+    await waitValue(page, 'ide.loadstate', 'OK');
     await loaded(page, SCENES[1]);
     await page.locator('#scenes button', { hasText: '场景1' }).click();
     await loaded(page, SCENES[0]);
