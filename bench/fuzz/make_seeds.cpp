@@ -29,10 +29,13 @@ int main(int argc, char** argv)
     const struct {
         const char* name;
         ColorFormat format;
-        int compression;
-    } tiffs[] = {{"gray-none.tif", color_gray8, 1},    {"rgb-lzw.tif", color_rgb8, 2},
-                 {"rgba-deflate.tif", color_rgba8, 3}, {"rgb-jpeg.tif", color_rgb8, 4},
-                 {"rgb16-lzw.tif", color_rgb16, 2},    {"rgba16-none.btf", color_rgba16, 1}};
+        TiffCompression compression;
+    } tiffs[] = {{"gray-none.tif", color_gray8, tiff_compression_none},
+                 {"rgb-lzw.tif", color_rgb8, tiff_compression_lzw},
+                 {"rgba-deflate.tif", color_rgba8, tiff_compression_deflate},
+                 {"rgb-jpeg.tif", color_rgb8, tiff_compression_jpeg},
+                 {"rgb16-lzw.tif", color_rgb16, tiff_compression_lzw},
+                 {"rgba16-none.btf", color_rgba16, tiff_compression_none}};
     for (const auto& t : tiffs) {
         ImageFileOptions to;
         to.tiff_compression = t.compression;

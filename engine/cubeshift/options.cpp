@@ -50,14 +50,14 @@ bool parse_double(const char* text, double& out)
     return true;
 }
 
-int tiff_compression_of(const std::string& word)
+TiffCompression tiff_compression_of(const std::string& word)
 {
     std::string w = lower(word);
-    if (w == "none") return 1;
-    if (w == "lzw") return 2;
-    if (w == "zip") return 3;
-    if (w == "jpeg") return 4;
-    return 0;
+    if (w == "none") return tiff_compression_none;
+    if (w == "lzw") return tiff_compression_lzw;
+    if (w == "zip") return tiff_compression_deflate;
+    if (w == "jpeg") return tiff_compression_jpeg;
+    return tiff_compression_unknown;
 }
 
 // 1 true, 0 false, -1 neither (the setting keeps its value).
@@ -90,7 +90,7 @@ void take_setting(const std::string& key, const std::string& value, ConvertSetti
     } else if (key == "cubeformat") {
         if (cube_mode_of(value) != cube_mode_none) s.cubeformat = value;
     } else if (key == "tiffcompress") {
-        if (int c = tiff_compression_of(value)) s.tiffcompress = c;
+        if (TiffCompression c = tiff_compression_of(value)) s.tiffcompress = c;
     } else if (key == "jpegquality") {
         if (parse_int(value, n) && n >= 0 && n <= 100) s.jpegquality = n;
     } else if (key == "jpegsubsamp") {
@@ -134,7 +134,7 @@ bool take_argument(const char* arg, CubeshiftOptions& o, std::string& message)
             if (!parse_int(value, n) || !valid_subsamp(n)) return message = invalid_argument(arg), false;
             o.jpeg_subsamp = n;
         } else if (name == "tiffcompress") {
-            int c = tiff_compression_of(value);
+            TiffCompression c = tiff_compression_of(value);
             if (!c) return message = invalid_argument(arg), false;
             o.tiff_compression = c;
         } else if (name == "tempdir") {

@@ -2,6 +2,8 @@
 // Pure parsing except for reading the configuration file; single-threaded.
 #pragma once
 
+#include "engine/imagefile/imagefile.h"
+
 #include <string>
 
 enum CubeMode {
@@ -22,7 +24,7 @@ struct ConvertSettings {
     std::string cubeformat = "CUBE";
     int cubesize = -1;
     std::string outputformat = "tif";
-    int tiffcompress = 2;  // 1 none, 2 LZW, 3 deflate, 4 JPEG
+    TiffCompression tiffcompress = tiff_compression_lzw;
     int jpegquality = 92;
     int jpegsubsamp = 444;
     bool jpegoptimize = true;
@@ -43,7 +45,7 @@ struct CubeshiftOptions {
     std::string output_ext;  // set by a configuration file; empty: the output path's own extension
     int jpeg_quality = 85;
     int jpeg_subsamp = 444;
-    int tiff_compression = 2;
+    TiffCompression tiff_compression = tiff_compression_lzw;
     bool jpeg_optimize = false;
     bool jpeg_progressive = false;
     int cube_size = 0;                    // face edge; 0: round(input width / pi)
@@ -72,4 +74,3 @@ ParseOutcome parse_cubeshift_arguments(int argc, char** argv, CubeshiftOptions& 
 
 // Applies a loaded record over the options given so far (every field replaces them).
 void apply_convert_settings(const ConvertSettings& s, CubeshiftOptions& o);
-

@@ -2,6 +2,7 @@
 // optionally scaled, in one pass over the input. Single-threaded; the job is owned by the caller.
 #pragma once
 
+#include "engine/imagefile/imagefile.h"
 #include "engine/progress.h"
 
 #include <string>
@@ -18,7 +19,7 @@ struct CutJob {
     int jpeg_subsampling = 444;  // 444, 422, 420 or 411
     bool jpeg_optimize = false;
     bool jpeg_progressive = false;
-    int tiff_compression = 2;  // 1 none, 2 LZW, 3 deflate, 4 JPEG
+    TiffCompression tiff_compression = tiff_compression_lzw;
     bool resize = false;
     int output_width = 0;  // with resize; -1 in one of them keeps the aspect ratio
     int output_height = 0;

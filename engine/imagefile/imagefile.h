@@ -29,10 +29,19 @@ enum ImageFileKind {
 
 enum ImageFileMode { mode_read = 1, mode_write = 2 };
 
+// TIFF compression as the settings name it (unknown: a reader found another one).
+enum TiffCompression {
+    tiff_compression_unknown = 0,
+    tiff_compression_none = 1,
+    tiff_compression_lzw = 2,
+    tiff_compression_deflate = 3,
+    tiff_compression_jpeg = 4,
+};
+
 // Encoding settings for writers; a reader given a record fills in what its file tells.
 struct ImageFileOptions {
     int xdpi = 72, ydpi = 72;
-    int tiff_compression = 2;  // 1 none, 2 LZW, 3 deflate, 4 JPEG
+    TiffCompression tiff_compression = tiff_compression_lzw;
     int deflate_level = 9;
     int jpeg_quality = 85;
     int jpeg_sampling_h = 2, jpeg_sampling_v = 2;  // luma sampling factors

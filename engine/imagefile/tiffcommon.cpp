@@ -65,11 +65,11 @@ void tiff_fill_options(TIFF* tif, const TiffLayout& l, ImageFileOptions& o)
     if (factor > 0 && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres) && yres > 0 && yres < 1e6)
         o.ydpi = int(yres * factor + 0.5);
     switch (l.compression) {
-        case COMPRESSION_NONE: o.tiff_compression = 1; break;
-        case COMPRESSION_LZW: o.tiff_compression = 2; break;
+        case COMPRESSION_NONE: o.tiff_compression = tiff_compression_none; break;
+        case COMPRESSION_LZW: o.tiff_compression = tiff_compression_lzw; break;
         case COMPRESSION_DEFLATE:
-        case COMPRESSION_ADOBE_DEFLATE: o.tiff_compression = 3; break;
-        case COMPRESSION_JPEG: o.tiff_compression = 4; break;
+        case COMPRESSION_ADOBE_DEFLATE: o.tiff_compression = tiff_compression_deflate; break;
+        case COMPRESSION_JPEG: o.tiff_compression = tiff_compression_jpeg; break;
         default: break;
     }
 }

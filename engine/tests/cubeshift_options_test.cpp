@@ -40,7 +40,7 @@ TEST(CubeshiftOutputs, WriterOptions)
     CubeshiftOptions o;
     o.jpeg_subsamp = 411;
     o.jpeg_quality = 70;
-    o.tiff_compression = 3;
+    o.tiff_compression = tiff_compression_deflate;
     ImageFileOptions w = writer_options(o, true, 4000, 2000, 1273);
     EXPECT_EQ(w.jpeg_sampling_h, 4);
     EXPECT_EQ(w.jpeg_sampling_v, 2);

@@ -64,7 +64,7 @@ TEST(ImageFileRoundTrip, EveryWriterReaderPairAndColorFormat)
     for (const RoundTrip& c : cases) {
         SCOPED_TRACE(c.name);
         ImageFileOptions o;
-        o.tiff_compression = c.tiff_compression;
+        o.tiff_compression = TiffCompression(c.tiff_compression);
         o.jpeg_quality = 95;
         ASSERT_TRUE(write_pattern(dir / c.name, w, h, c.written, &o));
         ImageFile* f = open_image_file(dir / c.name);
@@ -205,14 +205,14 @@ TEST(ImageFileWriter, TiffTagsCompressionAndDescriptionMarker)
                         {0, COMPRESSION_LZW}};
     for (auto c : compressions) {
         ImageFileOptions o;
-        o.tiff_compression = c.code;
+        o.tiff_compression = TiffCompression(c.code);
         o.deflate_level = 0;
         o.jpeg_quality = 0;
         std::string path = dir / ("c" + std::to_string(c.code) + ".tif");
         ASSERT_TRUE(write_pattern(path, 40, 30, color_rgb8, &o));
         EXPECT_EQ(tiff_tag_u32(path, TIFFTAG_COMPRESSION), c.tag);
         ImageFileOptions back;
-        back.tiff_compression = 0;
+        back.tiff_compression = tiff_compression_unknown;
         EXPECT_EQ(read_all_rows(path, &back).size(), 30u);
         EXPECT_EQ(back.tiff_compression, c.code == 0 ? 2 : c.code);
         if (c.code == 4) {
