@@ -15,11 +15,13 @@
 
 namespace {
 
-constexpr size_t kThreads = 32;
+// Every open connection holds a thread: enough for a few browsers (about six connections each)
+// loading a tour's tiles at once without queueing whole connections behind each other.
+constexpr size_t kThreads = 64;
+// An idle connection gives its thread back after this long; stopping the server waits for that.
 constexpr time_t kKeepAliveSeconds = 1;
-// Enough requests per connection that reconnecting costs little, few enough that clients waiting
-// for one of the threads get their turn soon.
-constexpr size_t kKeepAliveRequests = 100;
+// A tour loads hundreds of tiles over a browser's few connections: no need to reconnect.
+constexpr size_t kKeepAliveRequests = 1000;
 constexpr size_t kChunk = 64 * 1024;
 
 // A larger file being streamed. Editors replace project files by renaming a new one over them,
