@@ -5,6 +5,13 @@
 
 #include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
+
+namespace {
+
+constexpr int kOutputBatchMs = 50;
+
+}  // namespace
 
 ToolRunner::ToolRunner(const QString& appDir, JobHost* host) : appDir_(withTrailingSlash(appDir)), host_(host) {}
 
@@ -34,8 +41,16 @@ QString ToolRunner::run(const QString& program, const QStringList& arguments)
     ToolLineSplitter splitter;
     QEventLoop loop;
     started_ = true;
-    QObject::connect(&process, &QProcess::readyRead, &loop, [&] {
+    // The tools print a progress line hundreds of times a second; handing over what arrived a few
+    // times a second spares the window as many repaints, which would take CPU from the tool.
+    QTimer batch;
+    batch.setSingleShot(true);
+    batch.setInterval(kOutputBatchMs);
+    QObject::connect(&batch, &QTimer::timeout, &loop, [&] {
         for (const ToolLine& l : splitter.feed(process.readAll())) handleLine(l.text, l.replacesPrevious);
+    });
+    QObject::connect(&process, &QProcess::readyRead, &loop, [&] {
+        if (!batch.isActive()) batch.start();
     });
     QObject::connect(&process, &QProcess::finished, &loop, [&] { loop.quit(); });
     QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
@@ -45,6 +60,7 @@ QString ToolRunner::run(const QString& program, const QStringList& arguments)
     });
     process.start();
     if (started_) loop.exec();
+    batch.stop();
 
     if (!started_) {
         host_->setIdleStatus();
