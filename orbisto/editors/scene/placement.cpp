@@ -169,30 +169,18 @@ TPlacementResult readPlacementResult(TORBValueType kind, const std::function<QSt
     return r;
 }
 
-std::vector<TPropertyNode*> applyPlacement(TSceneDocument* doc, TPropertyNode* row, const TPlacementResult& result,
-                                           ScriptBridge* bridge, bool* ok, QString* error)
+std::vector<TPropertyNode*> applyRowAnswers(TSceneDocument* doc, TPropertyNode* parent, TORBValueType kind,
+                                            const std::function<const QString*(const QString& name)>& answerOf,
+                                            bool saveAnyway, ScriptBridge* bridge, bool* ok, QString* error)
 {
-    *ok = true;
     std::vector<TPropertyNode*> changed;
-    TPropertyNode* parent = row->parent();
-    if (!parent) return changed;
-    doc->syncWithDisk();
-    const TORBValueType kind = row->data().ValueType;
-    bool pointsChanged = false;
-    const TSceneRowPlace place = sceneRowPlace(*row, *doc);
-    if (result.hasPoints && place.kind == TSceneRowPlace::ElementRow && place.list == TSceneList::Hotspots &&
-        size_t(place.index) < doc->list(TSceneList::Hotspots).size()) {
-        pointsChanged = pointsOf(doc->list(TSceneList::Hotspots)[size_t(place.index)]) != result.points;
-        doc->setHotspotPoints(place.index, result.points);
-    }
-    const QString pointCount = QString::number(result.points.size());
     TSceneWriteEffects effects;
     std::vector<std::pair<QString, bool>> before;
     for (int i = 0; i < parent->childCount(); ++i) {
         TPropertyNode* sibling = parent->child(i);
         TPropertyData& d = sibling->data();
         if (d.ValueType != kind) continue;
-        const QString* answer = answerFor(kind, d.Name, result, pointCount);
+        const QString* answer = answerOf(d.Name);
         if (!answer || *answer == d.Value) continue;
         if (!storeSceneRow(doc, *sibling, *answer, &effects, error)) {
             *ok = false;
@@ -203,7 +191,7 @@ std::vector<TPropertyNode*> applyPlacement(TSceneDocument* doc, TPropertyNode* r
         d.Changed = true;
         changed.push_back(sibling);
     }
-    if ((changed.empty() && !pointsChanged) || finishSceneWrite(doc, effects, bridge, error)) return changed;
+    if ((changed.empty() && !saveAnyway) || finishSceneWrite(doc, effects, bridge, error)) return changed;
     // The file was read again as it is: the rows show what it holds.
     *ok = false;
     for (size_t i = 0; i < changed.size(); ++i) {
@@ -211,4 +199,25 @@ std::vector<TPropertyNode*> applyPlacement(TSceneDocument* doc, TPropertyNode* r
         changed[i]->data().Changed = before[i].second;
     }
     return {};
+}
+
+std::vector<TPropertyNode*> applyPlacement(TSceneDocument* doc, TPropertyNode* row, const TPlacementResult& result,
+                                           ScriptBridge* bridge, bool* ok, QString* error)
+{
+    *ok = true;
+    TPropertyNode* parent = row->parent();
+    if (!parent) return {};
+    doc->syncWithDisk();
+    const TORBValueType kind = row->data().ValueType;
+    bool pointsChanged = false;
+    const TSceneRowPlace place = sceneRowPlace(*row, *doc);
+    if (result.hasPoints && place.kind == TSceneRowPlace::ElementRow && place.list == TSceneList::Hotspots &&
+        size_t(place.index) < doc->list(TSceneList::Hotspots).size()) {
+        pointsChanged = pointsOf(doc->list(TSceneList::Hotspots)[size_t(place.index)]) != result.points;
+        doc->setHotspotPoints(place.index, result.points);
+    }
+    const QString pointCount = QString::number(result.points.size());
+    return applyRowAnswers(
+        doc, parent, kind, [&](const QString& name) { return answerFor(kind, name, result, pointCount); },
+        pointsChanged, bridge, ok, error);
 }

@@ -46,5 +46,12 @@ TPlacementResult readPlacementResult(TORBValueType kind, const std::function<QSt
 // hotspot's children become the new points. Saves once when anything changed, then pushes the
 // changed element values into the small preview (bridge may be null). Returns the rows changed;
 // ok is false (with error) when the save failed.
+// Writes answers to the rows of `kind` under `parent` (a null or unchanged answer leaves the row
+// alone) and saves once, also with no row changed when `saveAnyway`. When the save fails the rows
+// get their old values back, *ok turns false and nothing is returned.
+std::vector<TPropertyNode*> applyRowAnswers(TSceneDocument* doc, TPropertyNode* parent, TORBValueType kind,
+                                            const std::function<const QString*(const QString& name)>& answerOf,
+                                            bool saveAnyway, ScriptBridge* bridge, bool* ok, QString* error);
+
 std::vector<TPropertyNode*> applyPlacement(TSceneDocument* doc, TPropertyNode* row, const TPlacementResult& result,
                                            ScriptBridge* bridge, bool* ok, QString* error);
