@@ -3,8 +3,17 @@
 
 #include "engine/cubeshift/pairs_avx2.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+// Clang (the fuzzing build) knows no GCC target pragma; its own applies the target to every function below.
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -61,4 +70,8 @@ void sample_columns_pairs(const SampleSource& source, int rows, const int32_t* c
         columns::sample_columns(k, CursorReader{source.cursor}, rows, xf, yf, n, out);
 }
 
+#ifdef __clang__
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

@@ -34,8 +34,13 @@ struct Fives {
 
 }  // namespace
 
+// Clang (the fuzzing build) knows no GCC target pragma; its own applies the target to every function below.
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512vl,avx512vbmi")
+#endif
 #include "engine/cubeshift/columns_driver.h"
 
 void sample_columns_fives(const SampleSource& source, int rows, const int32_t* const* xf, const int32_t* const* yf,
@@ -47,4 +52,8 @@ void sample_columns_fives(const SampleSource& source, int rows, const int32_t* c
     else
         columns::sample_columns(k, CursorReader{source.cursor}, rows, xf, yf, n, out);
 }
+#ifdef __clang__
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
