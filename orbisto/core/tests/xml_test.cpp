@@ -5,6 +5,10 @@
 #include "orbisto/core/xml/textfile.h"
 #include "orbisto/core/xml/xmlnodes.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QStringEncoder>
 #include <filesystem>
 
@@ -158,6 +162,48 @@ TEST(AtomicSave, KeepsTheFileMode)
     ASSERT_TRUE(writeFileAtomically(qs(file), "y", &error)) << ss(error);
     EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
     EXPECT_FALSE(writeFileAtomically(qs(dir / "no/such/folder.txt"), "y", &error));
+}
+
+TEST(AtomicSave, RemovesOnlyTheUnlockedOldTemporaryFilesOfTheSameFile)
+{
+    TempDir dir;
+    const std::string file = dir / "TourGroups.xml";
+    write_file(file, "<groups/>");
+    struct Case {
+        std::string name;
+        bool old, locked, removed;
+    };
+    const Case cases[] = {
+        {".TourGroups.xml.a1B2c3", true, false, true},    // left by a killed save
+        {".TourGroups.xml.Fresh1", false, false, false},  // may be a save between create and lock
+        {".TourGroups.xml.Locked", true, true, false},    // a save still writing it
+        {".GroupScenes.xml.a1B2c3", true, false, false},  // another file's
+        {".TourGroups.xml.a1B2c", true, false, false},    // not a temporary file's name
+        {".TourGroups.xml.a1B2c3d", true, false, false}, {".TourGroups.xml.a1-2c3", true, false, false},
+    };
+    const timespec anHourAgo[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+    std::vector<int> locks;
+    for (const Case& c : cases) {
+        const std::string path = dir / c.name;
+        write_file(path, "<groups");
+        if (c.old) {
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
+        }
+        if (c.locked) {
+            locks.push_back(open(path.c_str(), O_RDONLY));
+            ASSERT_EQ(flock(locks.back(), LOCK_EX), 0);
+        }
+    }
+    const std::string folder = dir / ".TourGroups.xml.Folder";
+    std::filesystem::create_directory(folder);
+    utimensat(AT_FDCWD, folder.c_str(), anHourAgo, 0);
+
+    QString error;
+    ASSERT_TRUE(writeFileAtomically(qs(file), "<groups>1</groups>", &error)) << ss(error);
+    EXPECT_EQ(read_file(file), "<groups>1</groups>");
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    for (int fd : locks) close(fd);
 }
 
 TEST(TextTemplates, ReadByMarkWrittenAsUtf16Le)

@@ -1,9 +1,12 @@
 #include "orbisto/core/xml/atomicfile.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +48,44 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+// A temporary file younger than this may belong to a save that has created it and not yet locked it.
+constexpr time_t staleAfterSeconds = 10;
+
+// The name mkstemp gives a temporary file of this target: "." + name + "." + six letters or digits.
+bool isTemporaryName(const char* entry, const QByteArray& prefix)
+{
+    if (strncmp(entry, prefix.constData(), size_t(prefix.size())) != 0) return false;
+    const char* rest = entry + prefix.size();
+    if (strlen(rest) != 6) return false;
+    for (; *rest; ++rest)
+        if (!((*rest >= 'a' && *rest <= 'z') || (*rest >= 'A' && *rest <= 'Z') || (*rest >= '0' && *rest <= '9')))
+            return false;
+    return true;
+}
+
+// Removes the temporary files of earlier saves of this target that were cut off (a crash, a kill,
+// a power cut). A save in progress holds a lock on its temporary file until the rename, so only an
+// unlocked file that is not brand new can be a leftover.
+void removeStaleTemporaries(const QByteArray& folder, const QByteArray& fileName)
+{
+    DIR* dir = opendir(folder.constData());
+    if (!dir) return;
+    const QByteArray prefix = "." + fileName + ".";
+    while (const dirent* e = readdir(dir)) {
+        if (!isTemporaryName(e->d_name, prefix)) continue;
+        const QByteArray path = folder + "/" + e->d_name;
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened, named;
+        if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_mtime + staleAfterSeconds < time(nullptr) &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.constData(), &named) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+    closedir(dir);
+}
+
 void syncFolder(const QByteArray& folder)
 {
     int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
@@ -72,6 +113,10 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         if (error) *error = systemError(QStringLiteral("Cannot write"), path);
         return false;
     }
+    // Held through the rename (by the duplicate, as fd is closed before it): tells the clean-up of
+    // other saves of this file that this temporary file is in use.
+    flock(fd, LOCK_EX);
+    const int held = dup(fd);
     bool ok = fchmod(fd, modeFor(target)) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
     if (!ok && error) *error = systemError(QStringLiteral("Cannot write"), path);
     if (::close(fd) != 0 && ok) {
@@ -88,9 +133,12 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     }
     if (!ok) {
         ::unlink(temp.constData());
+        if (held >= 0) ::close(held);
         return false;
     }
+    if (held >= 0) ::close(held);
     syncFolder(folder);
+    removeStaleTemporaries(folder, QFile::encodeName(info.fileName()));
     return true;
 }
 

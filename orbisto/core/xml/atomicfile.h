@@ -12,6 +12,7 @@ bool readWholeFile(const QString& path, QByteArray* bytes, QString* error);
 
 // Writes bytes to path atomically; the folder must exist. False with error set when anything
 // failed: path then still holds its old content (or does not exist) and no temporary file stays.
+// A successful save also removes the temporary files that cut-off saves of path left beside it.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error);
 
 // Test seam: called after the temporary file is complete and before the rename. Returning false
