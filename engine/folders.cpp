@@ -20,3 +20,9 @@ bool make_parent_folders(std::string_view file_path)
     struct stat st;
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+std::string with_trailing_slash(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}

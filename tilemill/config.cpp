@@ -1,5 +1,6 @@
 #include "tilemill/config.h"
 
+#include "engine/folders.h"
 #include "tilemill/paths.h"
 
 #include <climits>
@@ -400,7 +401,6 @@ bool load_config(TilingSettings& s, const std::string& path, bool is_include)
 void join_tile_name(TilingSettings& s)
 {
     if (s.tilename.empty()) return;
-    if (s.tilepath.empty() || s.tilepath.back() != '/') s.tilepath += '/';
-    s.tilepath += s.tilename;
+    s.tilepath = with_trailing_slash(s.tilepath) + s.tilename;
     s.tilename.clear();
 }

@@ -1,5 +1,6 @@
 #include "tilemill/inputs.h"
 
+#include "engine/imagefile/imagefile.h"
 #include "engine/imagefile/imagesize.h"
 #include "engine/stdoutprint.h"
 #include "tilemill/console.h"
@@ -54,8 +55,6 @@ StemParts split_stem(std::string_view stem)
     while (trail > lead && trail > 1 && is_digit(stem[trail - 1])) --trail;
     return {stem.substr(0, lead), stem.substr(lead, trail - lead), stem.substr(trail)};
 }
-
-const char* const known_extensions[] = {".jpg", ".jpeg", ".tif", ".tiff", ".btf", ".tf8", ".trw", ".psb", ".psd"};
 
 bool is_folder(const std::string& path)
 {
@@ -346,8 +345,7 @@ bool recognize_inputs(const std::vector<std::string>& files_in, const TilingSett
     for (const std::string& file : files) {
         if (is_folder(file)) continue;
         std::string name = file_name_part(file);
-        std::string ext = lower_ascii(extension_of(name));
-        if (std::find(std::begin(known_extensions), std::end(known_extensions), ext) == std::end(known_extensions)) {
+        if (!is_input_image_path(name)) {
             print_flushed("INPUTERROR: unknown file type: %s\n", name.c_str());
             continue;
         }

@@ -132,7 +132,7 @@ CutObserver observer_of(ScaledLoader& loader)
 {
     CutObserver o;
     o.user = &loader;
-    o.begin = [](void* u, int w, int h, int format) { static_cast<ScaledLoader*>(u)->begin(w, h, format); };
+    o.begin = [](void* u, int w, int h, ColorFormat format) { static_cast<ScaledLoader*>(u)->begin(w, h, format); };
     o.row = [](void* u, const unsigned char* row, int y) { static_cast<ScaledLoader*>(u)->row(row, y); };
     return o;
 }

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-constexpr int cubic_filter = 9;
 
 struct Vec {
     double x, y, z;  // x right, y up, z forward (the front face's centre)
@@ -128,9 +127,9 @@ RgbaImage turned(const RgbaImage& src, int sign)
 
 }  // namespace
 
-RgbaImage resize_rgba(const RgbaImage& src, int width, int height, int filter_code, bool wrap)
+RgbaImage resize_rgba(const RgbaImage& src, int width, int height, ResizeFilter filter, bool wrap)
 {
-    ResizerPtr r(resizer_create(width, height, src.width, src.height, 3, filter_code, wrap));
+    ResizerPtr r(resizer_create(width, height, src.width, src.height, color_rgba8, filter, wrap));
     if (!r) return {};
     RgbaImage out(width, height);
     int produced = 0;
@@ -178,7 +177,7 @@ void smooth_preview(RgbaImage& image, int percent, bool flat, bool wrap)
     int rh = std::max((100 - percent) * h / 100, 9);
     int rw = flat ? std::max((100 - percent) * w / 100, 9) : 2 * rh;
     auto blur = [&](const RgbaImage& img, bool blur_wrap) {
-        return resize_rgba(resize_rgba(img, rw, rh, cubic_filter, blur_wrap), w, h, cubic_filter, blur_wrap);
+        return resize_rgba(resize_rgba(img, rw, rh, filter_cubic, blur_wrap), w, h, filter_cubic, blur_wrap);
     };
     RgbaImage plain = blur(image, wrap);
     if (flat) {

@@ -2,6 +2,8 @@
 // resizer, turned between cube faces and equirectangular images, smoothed and greyed.
 #pragma once
 
+#include "engine/resize/filters.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,8 +20,8 @@ struct RgbaImage {
     const uint8_t* row(int y) const { return &pixels[size_t(y) * size_t(width) * 4]; }
 };
 
-// Scales with the resizer; returns an empty image for an unknown filter code.
-RgbaImage resize_rgba(const RgbaImage& src, int width, int height, int filter_code, bool wrap);
+// Scales with the resizer; returns an empty image for an unknown filter.
+RgbaImage resize_rgba(const RgbaImage& src, int width, int height, ResizeFilter filter, bool wrap);
 
 // Renders an equirectangular image from six faces (left, front, right, back, up, down).
 RgbaImage equirect_from_faces(const RgbaImage faces[6], int width, int height);

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int hanning_filter = 4;
-
 bool write_jpeg(TilerRun& run, const std::string& path, const RgbaImage& img)
 {
     ImageFileOptions o;
@@ -161,7 +159,7 @@ std::string cube_set_fragment(const TilerRun& run, const PanoramaJob& job, const
 
 }  // namespace
 
-bool ScaledLoader::begin(int src_width, int src_height, int format)
+bool ScaledLoader::begin(int src_width, int src_height, ColorFormat format)
 {
     format_ = format;
     src_width_ = src_width;
@@ -171,7 +169,7 @@ bool ScaledLoader::begin(int src_width, int src_height, int format)
     // are the same bytes as RGB rows widened to RGBA first: the cheaper way round.
     channels_ = format == color_rgb8 || format == color_rgb16 ? 3 : 4;
     resizer_.reset(resizer_create(width_, height_, src_width, src_height, channels_ == 3 ? color_rgb8 : color_rgba8,
-                                  hanning_filter, true));
+                                  filter_hanning, true));
     if (!resizer_) return false;
     image = RgbaImage(width_, height_);
     narrow_.resize(size_t(src_width) * channels_);

@@ -19,7 +19,7 @@ class ScaledLoader {
 public:
     ScaledLoader(int width, int height) : width_(width), height_(height) {}
     // False for a colour format other than 8/16-bit RGB or RGBA.
-    bool begin(int src_width, int src_height, int format);
+    bool begin(int src_width, int src_height, ColorFormat format);
     void row(const unsigned char* raw, int y);
     // The progress a live load would have shown, row by row.
     void replay_progress(ProgressLine& line) const;
@@ -30,7 +30,8 @@ public:
 private:
     void take_output();
 
-    int width_, height_, src_width_ = 0, src_height_ = 0, format_ = 0, produced_ = 0, channels_ = 4;
+    int width_, height_, src_width_ = 0, src_height_ = 0, produced_ = 0, channels_ = 4;
+    ColorFormat format_ = color_unsupported;
     ResizerPtr resizer_;
     std::vector<unsigned char> narrow_, out_row_;
 };

@@ -42,7 +42,7 @@ int write_ppm_as_jpeg(const char* ppm, const char* out)
     ImageFileOptions o;  // what cjpeg -quality 85 does: 2x2 luma sampling, no optimizing, baseline
     o.jpeg_quality = 85;
     o.jpeg_optimize = false;
-    ImageFile* f = create_image_file(out, 0, w, h, color_rgb8, &o);
+    ImageFile* f = create_image_file(out, kind_by_extension, w, h, color_rgb8, &o);
     if (!f) return 1;
     std::vector<uint8_t> row(size_t(w) * 3);
     for (int y = 0; y < h; ++y) {

@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     int w = argc > 2 ? std::atoi(argv[1]) : 16384;
     int h = argc > 2 ? std::atoi(argv[2]) : 8192;
     int factor = argc > 3 ? std::atoi(argv[3]) : 2;
-    int code = filter_code(argc > 4 ? argv[4] : "lanczos");
+    ResizeFilter code = filter_code(argc > 4 ? argv[4] : "lanczos");
     // A few distinct noisy rows, cycled: the arithmetic does not depend on the values.
     std::vector<std::vector<uint8_t>> rows(17, std::vector<uint8_t>(size_t(w) * 3));
     uint32_t seed = 42;
@@ -22,7 +22,7 @@ int main(int argc, char** argv)
         for (uint8_t& v : row) v = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
     int ow = w / factor, oh = h / factor;
     auto start = std::chrono::steady_clock::now();
-    ResizerPtr r(resizer_create(ow, oh, w, h, 2, code, true));
+    ResizerPtr r(resizer_create(ow, oh, w, h, color_rgb8, code, true));
     std::vector<uint8_t> out(size_t(ow) * 3);
     long long produced = 0, checksum = 0;
     for (int y = 0; y < h; ++y) {

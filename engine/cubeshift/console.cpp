@@ -30,8 +30,7 @@ void console_progress(CubeshiftConsole& c, long long done)
     if (percent == c.last_percent) return;
     c.last_percent = percent;
     if (c.tiler)
-        std::printf("%s%d%%        \r", c.stage.c_str(), percent);
+        print_flushed("%s%d%%        \r", c.stage.c_str(), percent);
     else
-        std::printf("%d%%   \r", percent);
-    std::fflush(stdout);
+        print_flushed("%d%%   \r", percent);
 }

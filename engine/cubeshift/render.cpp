@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int lanczos_filter = 12;
 constexpr int block = 16;  // pixels whose positions are interpolated between two exact rays
 
 }  // namespace
@@ -78,8 +77,8 @@ bool face_stream_open(FaceStream& s, const RenderContext& ctx, int face, double 
     s.resizer.reset();
     bool ok = true;
     if (plan.width != w || plan.height != h) {
-        int format = ctx.image->bytes_per_pixel == 8 ? color_rgb16 : color_rgb8;
-        s.resizer.reset(resizer_create(w, h, plan.width, plan.height, format, lanczos_filter, false));
+        ColorFormat format = ctx.image->bytes_per_pixel == 8 ? color_rgb16 : color_rgb8;
+        s.resizer.reset(resizer_create(w, h, plan.width, plan.height, format, filter_lanczos, false));
         if (!s.resizer) {
             // Without a resizer the output is rendered at its own size rather than not at all.
             face_render_init(s.render, ctx, face, rx, ry, rz, fov, w, h);

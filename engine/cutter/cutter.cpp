@@ -40,7 +40,7 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<ImageFile, FileCloser>;
 
-const char* color_format_name(int format)
+const char* color_format_name(ColorFormat format)
 {
     switch (format) {
         case color_gray8: return "Grayscale\n";
@@ -52,10 +52,10 @@ const char* color_format_name(int format)
     }
 }
 
-int bytes_per_pixel(int format)
+int bytes_per_pixel(ColorFormat format)
 {
     int channels = 0, bits = 0;
-    if (!color_format_layout(ColorFormat(format), channels, bits)) return 0;
+    if (!color_format_layout(format, channels, bits)) return 0;
     return channels * bits / 8;
 }
 
@@ -121,7 +121,7 @@ public:
     }
 
     size_t row_bytes() const { return size_t(width_) * bytes_per_pixel(format_); }
-    int format() const { return format_; }
+    ColorFormat format() const { return format_; }
     int width() const { return width_; }
     int height() const { return height_; }
     int columns() const { return columns_; }
@@ -144,22 +144,20 @@ private:
     std::vector<FilePtr> tiles_;
     std::vector<uint8_t> scratch_;
     std::string tile_pattern_first_;
-    int format_ = 0;
+    ColorFormat format_ = color_unsupported;
     int width_ = 0, height_ = 0, columns_ = 0, rows_ = 0;
     int next_row_ = 0;
 };
 
-int output_color_format(int input, const CutJob& job, const std::string& first_name)
+ColorFormat output_color_format(ColorFormat input, const CutJob& job, const std::string& first_name)
 {
     if (input == color_gray8 || input == color_rgb8) return input;
-    int out = input;
+    ColorFormat out = input;
     if (job.to_8bit) {
         if (input == color_rgb16) return color_rgb8;
         if (input == color_rgba16) out = color_rgba8;
     }
-    std::string lower = first_name;
-    for (char& c : lower) c = char(std::tolower((unsigned char)c));
-    if (lower.find(".jpg") != std::string::npos || lower.find(".jpeg") != std::string::npos) return color_rgb8;
+    if (image_kind_of_path(first_name) == kind_jpeg) return color_rgb8;
     if (job.no_alpha) {
         if (out == color_rgba8) return color_rgb8;
         if (out == color_rgba16) return color_rgb16;
@@ -168,12 +166,12 @@ int output_color_format(int input, const CutJob& job, const std::string& first_n
 }
 
 // Narrows 16-bit samples to their high bytes and drops alpha, in place, as from -> to requires.
-void convert_row(uint8_t* row, int width, int from, int to)
+void convert_row(uint8_t* row, int width, ColorFormat from, ColorFormat to)
 {
     if (from == to) return;
     int in_channels = 0, in_bits = 0, out_channels = 0, out_bits = 0;
-    color_format_layout(ColorFormat(from), in_channels, in_bits);
-    color_format_layout(ColorFormat(to), out_channels, out_bits);
+    color_format_layout(from, in_channels, in_bits);
+    color_format_layout(to, out_channels, out_bits);
     const uint16_t* wide = reinterpret_cast<const uint16_t*>(row);
     for (int x = 0; x < width; ++x) {
         for (int c = 0; c < out_channels; ++c) {
@@ -306,7 +304,7 @@ private:
                 job_.tile_hook(job_.tile_user, name.c_str(), centre_offset(c, columns_), centre_offset(r, rows_));
             make_parent_folders(name);
             int width = std::min(job_.tile_width, out_w_ - c * job_.tile_width);
-            tiles_.emplace_back(create_image_file(name, 0, width, band_, ColorFormat(out_format_), &options_));
+            tiles_.emplace_back(create_image_file(name, kind_by_extension, width, band_, out_format_, &options_));
             names_.push_back(name);
             if (!tiles_.back()) {
                 if (!job_.quiet) say(job_, "ERROR: unable to create file %s\n", name.c_str());
@@ -338,7 +336,8 @@ private:
     CutJob& job_;
     const InputRows& input_;
     ImageFileOptions options_;
-    int out_format_ = 0, out_w_ = 0, out_h_ = 0, columns_ = 0, rows_ = 0, band_ = 0;
+    ColorFormat out_format_ = color_unsupported;
+    int out_w_ = 0, out_h_ = 0, columns_ = 0, rows_ = 0, band_ = 0;
     size_t out_pixel_ = 0;
     ResizerPtr resizer_;
     std::vector<uint8_t> converted_, produced_;
@@ -409,10 +408,10 @@ bool describes(const CutJob& job)
 
 }  // namespace
 
-int cut_set_filter(CutJob& job, const char* name)
+ResizeFilter cut_set_filter(CutJob& job, const char* name)
 {
-    int code = filter_code(name);
-    if (code >= 0) job.filter = code;
+    ResizeFilter code = filter_code(name);
+    if (code != filter_unknown) job.filter = code;
     return code;
 }
 

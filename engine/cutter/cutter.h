@@ -4,6 +4,7 @@
 
 #include "engine/imagefile/imagefile.h"
 #include "engine/progress.h"
+#include "engine/resize/filters.h"
 
 #include <string>
 
@@ -34,7 +35,7 @@ struct CutJob {
     int input_width = 0;
     int input_height = 0;
     int first_input_index = 1;
-    int filter = 12;  // resampling filter code ("lanczos")
+    ResizeFilter filter = filter_lanczos;
 
     // Reports, each hook called with progress.user: set_weights(1, null) and next_step(1) at the
     // start, progress after every output row, message for every console line (the description
@@ -52,13 +53,13 @@ struct CutJob {
     int pending_rows = 0;
 };
 
-// Sets the job's filter by name; returns the code, or -1 (filter unchanged) when unknown.
-int cut_set_filter(CutJob& job, const char* name);
+// Sets the job's filter by name; returns it, or filter_unknown (filter unchanged).
+ResizeFilter cut_set_filter(CutJob& job, const char* name);
 
 // Something else that wants every input row of a cut (a preview, a thumbnail): begin once with the
 // input's size and colour format, then every row in order (on any one thread at a time).
 struct CutObserver {
-    void (*begin)(void* user, int width, int height, int color_format) = nullptr;
+    void (*begin)(void* user, int width, int height, ColorFormat color_format) = nullptr;
     void (*row)(void* user, const unsigned char* row, int y) = nullptr;
     void* user = nullptr;
 };

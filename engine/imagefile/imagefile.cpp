@@ -142,25 +142,51 @@ bool read_image_line(ImageFile* f, void* row)
     return ok;
 }
 
-int image_kind_of_path(const std::string& path)
+namespace {
+
+// Every extension the tools know. ".bigtiff" names a written file only: as an input the tiler has
+// always refused it.
+struct KnownExtension {
+    const char* ext;
+    ImageFileKind kind;
+    bool input;
+};
+constexpr KnownExtension known_extensions[] = {
+    {".jpg", kind_jpeg, true},         {".jpeg", kind_jpeg, true},   {".tif", kind_tiff, true},
+    {".tiff", kind_tiff, true},        {".btf", kind_bigtiff, true}, {".tf8", kind_bigtiff, true},
+    {".bigtiff", kind_bigtiff, false}, {".psd", kind_psd, true},     {".psb", kind_psb, true},
+    {".trw", kind_trw, true},
+};
+
+const KnownExtension* known_extension_of(const std::string& path)
 {
     size_t dot = path.rfind('.');
     size_t slash = path.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
     std::string ext = path.substr(dot);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (ext == ".jpg" || ext == ".jpeg") return kind_jpeg;
-    if (ext == ".tif" || ext == ".tiff") return kind_tiff;
-    if (ext == ".bigtiff" || ext == ".btf" || ext == ".tf8") return kind_bigtiff;
-    if (ext == ".psd") return kind_psd;
-    if (ext == ".psb") return kind_psb;
-    if (ext == ".trw") return kind_trw;
-    return 0;
+    for (const KnownExtension& k : known_extensions)
+        if (ext == k.ext) return &k;
+    return nullptr;
+}
+
+}  // namespace
+
+ImageFileKind image_kind_of_path(const std::string& path)
+{
+    const KnownExtension* k = known_extension_of(path);
+    return k ? k->kind : kind_by_extension;
+}
+
+bool is_input_image_path(const std::string& path)
+{
+    const KnownExtension* k = known_extension_of(path);
+    return k && k->input;
 }
 
 namespace {
 
-bool kind_accepts(int kind, ColorFormat format)
+bool kind_accepts(ImageFileKind kind, ColorFormat format)
 {
     switch (kind) {
         case kind_jpeg: return format == color_gray8 || format == color_rgb8 || format == color_rgb16;
@@ -173,7 +199,7 @@ bool kind_accepts(int kind, ColorFormat format)
 
 }  // namespace
 
-ImageFile* create_image_file(const std::string& path, int kind, int width, int height, ColorFormat format,
+ImageFile* create_image_file(const std::string& path, ImageFileKind kind, int width, int height, ColorFormat format,
                              const ImageFileOptions* options)
 {
     if (kind == kind_by_extension) kind = image_kind_of_path(path);
@@ -201,6 +227,7 @@ ImageFile* create_image_file(const std::string& path, int kind, int width, int h
                 case kind_psd:
                 case kind_psb: ok = psd_create_writer(*f); break;
                 case kind_trw: ok = trw_create_writer(*f); break;
+                default: break;  // the TIFF kinds are written above
             }
         }
     }

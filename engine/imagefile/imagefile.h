@@ -59,10 +59,10 @@ struct ImageFile {
     int width = 0, height = 0;
     ColorFormat color_format = color_unsupported;
     int channels = 0;
-    int bits_per_pixel = 0;  // channels * bits per channel
-    size_t row_bytes = 0;    // of a row as delivered to or taken from the caller
-    int kind = 0;
-    bool narrow16 = false;  // writer: 16-bit rows are narrowed to their high bytes (JPEG)
+    int bits_per_pixel = 0;                  // channels * bits per channel
+    size_t row_bytes = 0;                    // of a row as delivered to or taken from the caller
+    ImageFileKind kind = kind_by_extension;  // a reader: the kind it found
+    bool narrow16 = false;                   // writer: 16-bit rows are narrowed to their high bytes (JPEG)
     int mode = 0;
     int rows_done = 0;
     int registry_slot = -1;
@@ -86,7 +86,7 @@ bool read_image_line(ImageFile* f, void* row);
 // Creates (truncates) a writer; kind 0 picks it by the path's extension. Null for an unknown
 // extension, a colour format the kind does not take, sizes below 1 or a file that cannot be created.
 // options null means the writer defaults (JPEG: 72 dpi, sampling 2x2, quality 85, no optimizing).
-ImageFile* create_image_file(const std::string& path, int kind, int width, int height, ColorFormat format,
+ImageFile* create_image_file(const std::string& path, ImageFileKind kind, int width, int height, ColorFormat format,
                              const ImageFileOptions* options = nullptr);
 // Writes the next row. 16-bit rows for JPEG are narrowed in place (row is modified).
 // False past the last row or when the data could not be written.
@@ -113,6 +113,8 @@ void report_image_damage(const std::string& path, ImageDamage damage);
 ImageDamage last_image_damage();
 
 // The writer kind of a path by its extension (".jpg", ".tif", ".btf", ".psd", ...); 0 if unknown.
-int image_kind_of_path(const std::string& path);
+ImageFileKind image_kind_of_path(const std::string& path);
+// True when the path's extension is one the tools take as input (every writer's but ".bigtiff").
+bool is_input_image_path(const std::string& path);
 // Channels and bits per channel of a colour format; false for color_unsupported and unknown codes.
 bool color_format_layout(ColorFormat format, int& channels, int& bits);

@@ -1,6 +1,7 @@
 #include "engine/imagefile/jpegcommon.h"
 
 #include "engine/imagefile/imagefile.h"
+#include "engine/stdoutprint.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +17,7 @@ thread_local std::jmp_buf* redirected = nullptr;
     if (e->recover) std::longjmp(e->jump, 1);
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
-    std::printf("libjpeg - %s\n", text);
-    std::fflush(stdout);
+    print_flushed("libjpeg - %s\n", text);
     std::exit(1);
 }
 

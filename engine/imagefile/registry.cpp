@@ -1,4 +1,5 @@
 #include "engine/imagefile/registry.h"
+#include "engine/stdoutprint.h"
 
 #include <sys/resource.h>
 
@@ -153,8 +154,7 @@ void registry_begin_access(ImageFile& f)
         file = nullptr;
     }
     if (!file) {
-        std::printf("\n\nFATALERROR: unable to open file '%s'!\n\n\n", e->path.c_str());
-        std::fflush(stdout);
+        print_flushed("\n\nFATALERROR: unable to open file '%s'!\n\n\n", e->path.c_str());
         std::exit(1);
     }
     f.file = file;

@@ -85,7 +85,9 @@ TiledImage* load_tiled_jpeg(const std::string& path, int tile_size, const Progre
         fill.raw_bytes_per_pixel = comps;
         fill.two_threads = threads > 1 && !ahead;
         rows.height = int(j->cinfo.output_height);
-        if (ok) image = tiled_image_create(int(j->cinfo.output_width), rows.height, comps == 1 ? 0 : 6, tile_size);
+        if (ok)
+            image = tiled_image_create(int(j->cinfo.output_width), rows.height, comps == 1 ? pixel_gray8 : pixel_rgba8,
+                                       tile_size);
         ok = image && tiled_image_fill_bands(image, fill);
     }
     // Not finishing: that only checks the tail of the file.
@@ -106,12 +108,12 @@ TiledImage* load_tiled_general(const std::string& path, int tile_size, const Pro
     ImageFile* file = open_image_file(path);
     if (!file) return nullptr;
     GeneralFill fill{file, std::vector<uint8_t>(file->row_bytes), nullptr, progress};
-    int pixel_code = 6;
+    PixelTypeCode pixel_code = pixel_rgba8;
     switch (file->bits_per_pixel) {
         case 24: fill.convert = convert_rgb8_to_bgra<255>; break;
         case 32: fill.convert = convert_rgba8_to_bgra; break;
-        case 48: fill.convert = convert_rgb16_to_rgba16, pixel_code = 7; break;
-        case 64: fill.convert = convert_copy8, pixel_code = 7; break;
+        case 48: fill.convert = convert_rgb16_to_rgba16, pixel_code = pixel_rgba16; break;
+        case 64: fill.convert = convert_copy8, pixel_code = pixel_rgba16; break;
         default: break;
     }
     TiledImage* image = fill.convert ? tiled_image_create(file->width, file->height, pixel_code, tile_size) : nullptr;

@@ -71,15 +71,15 @@ TiledImage* load_tiled_tiff(const std::string& path, int tile_size, const Progre
     TIFF* tif = owner.get();
     TiffLayout l;
     ColorFormat format = tiff_read_layout(tif, l) ? tiff_color_format(l) : color_unsupported;
-    int pixel_code = -1;
+    PixelTypeCode pixel_code = pixel_gray8;
     RowConverter convert = nullptr;
     size_t in_bpp = 0;
     switch (format) {
-        case color_gray8: pixel_code = 0, convert = convert_copy1, in_bpp = 1; break;
-        case color_rgb8: pixel_code = 6, convert = convert_rgb8_to_bgra<255>, in_bpp = 3; break;
-        case color_rgba8: pixel_code = 6, convert = convert_rgba8_to_bgra, in_bpp = 4; break;
-        case color_rgb16: pixel_code = 7, convert = convert_rgb16_to_rgba16, in_bpp = 6; break;
-        case color_rgba16: pixel_code = 7, convert = convert_copy8, in_bpp = 8; break;
+        case color_gray8: pixel_code = pixel_gray8, convert = convert_copy1, in_bpp = 1; break;
+        case color_rgb8: pixel_code = pixel_rgba8, convert = convert_rgb8_to_bgra<255>, in_bpp = 3; break;
+        case color_rgba8: pixel_code = pixel_rgba8, convert = convert_rgba8_to_bgra, in_bpp = 4; break;
+        case color_rgb16: pixel_code = pixel_rgba16, convert = convert_rgb16_to_rgba16, in_bpp = 6; break;
+        case color_rgba16: pixel_code = pixel_rgba16, convert = convert_copy8, in_bpp = 8; break;
         default: break;
     }
     TiledImage* image = convert ? tiled_image_create(int(l.width), int(l.height), pixel_code, tile_size) : nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/pagestore/memstatus.h"
 #include "engine/pagestore/pagestore.h"
+#include "engine/stdoutprint.h"
 
 #include <chrono>
 #include <cstdio>
@@ -13,8 +14,7 @@ void pagestore_meminfo()
     MemoryStatus m = memory_status();
     std::printf("totalmem:  %d MB\n", int(m.total >> 20));
     std::printf("availmem:  %d MB\n", int(m.available >> 20));
-    std::printf("\n");
-    std::fflush(stdout);
+    print_flushed("\n");
 }
 
 void pagestore_memtest(int max_rounds)
@@ -27,13 +27,11 @@ void pagestore_memtest(int max_rounds)
         std::printf("availmem:  %d MB\n", int(m.available >> 20));
         std::printf("freespace: %d MB\n", int(pagestore_available() >> 20));
         std::printf("allocated: %d MB\n", 4 * round);
-        std::printf("\n");
-        std::fflush(stdout);
+        print_flushed("\n");
         PageHandle* h = pagestore_alloc(block);
         void* data = pagestore_getmem(h);
         if (!data) {
-            std::printf("alloc error\n");
-            std::fflush(stdout);
+            print_flushed("alloc error\n");
             return;
         }
         std::memset(data, 0x21, size_t(block));

@@ -1,7 +1,9 @@
 #include "engine/pagestore/pagestore.h"
 
+#include "engine/folders.h"
 #include "engine/pagestore/memstatus.h"
 #include "engine/pagestore/pswap.h"
+#include "engine/stdoutprint.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -290,8 +292,7 @@ void start(int mode, const char* temp_folder)
         const char* env = std::getenv("TMPDIR");
         folder = env && *env ? env : "/tmp";
     }
-    if (folder.back() != '/') folder += '/';
-    g_temp_folder = folder;
+    g_temp_folder = with_trailing_slash(folder);
     g_pid = int(getpid());
     g_list_lock = new std::mutex;
     g_io_lock = new std::mutex;
@@ -396,7 +397,6 @@ void pagestore_fatal(const char* message)
     // The watcher and the caller may fail at once: only the first one ends the process.
     if (g_dying.exchange(true))
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-    std::printf("pagestore - fatalerror - %s\n", message);
-    std::fflush(stdout);
+    print_flushed("pagestore - fatalerror - %s\n", message);
     std::exit(1);
 }

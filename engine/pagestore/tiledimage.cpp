@@ -1,4 +1,5 @@
 #include "engine/pagestore/tiledimage.h"
+#include "engine/stdoutprint.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,22 +25,22 @@ const size_t band_bytes = 0x400000;
 
 }  // namespace
 
-const PixelType* pixel_type_of(int code)
+const PixelType* pixel_type_of(PixelTypeCode code)
 {
     switch (code) {
-        case 0: return &gray8_type;
-        case 6: return &rgba8_type;
-        case 7: return &rgba16_type;
+        case pixel_gray8: return &gray8_type;
+        case pixel_rgba8: return &rgba8_type;
+        case pixel_rgba16: return &rgba16_type;
         default: return &unknown_type;
     }
 }
 
-int pixel_type_bytes(int code)
+int pixel_type_bytes(PixelTypeCode code)
 {
     return code >= 0 && code < 12 ? bytes_of_code[code] : 0;
 }
 
-TiledImage* tiled_image_create(int width, int height, int pixel_code, int tile_size)
+TiledImage* tiled_image_create(int width, int height, PixelTypeCode pixel_code, int tile_size)
 {
     int bpp = pixel_type_bytes(pixel_code);
     if (width < 1 || height < 1 || tile_size < 1 || bpp == 0) return nullptr;
@@ -173,8 +174,7 @@ namespace {
 
 [[noreturn]] void transfer_fatal()
 {
-    std::printf("nicht implementierte/unterschütze pixel transfer funktion\n");
-    std::fflush(stdout);
+    print_flushed("nicht implementierte/unterschütze pixel transfer funktion\n");
     std::exit(1);
 }
 
@@ -197,8 +197,9 @@ void transfer_tiles(ImageTile* d, ImageTile* s, int x0, int y0, int x1, int y1, 
 
 void tiled_image_transfer_rect(TiledImage* dst, TiledImage* src, int width, int height, int dx, int dy)
 {
-    int code = src->pixel_code;
-    if (code != dst->pixel_code || (code != 0 && code != 6 && code != 7)) transfer_fatal();
+    PixelTypeCode code = src->pixel_code;
+    if (code != dst->pixel_code || (code != pixel_gray8 && code != pixel_rgba8 && code != pixel_rgba16))
+        transfer_fatal();
     // The rectangle in source coordinates, clipped to both images.
     int x_begin = std::max(0, -dx), y_begin = std::max(0, -dy);
     int x_end = std::min({width, src->width, dst->width - dx});

@@ -31,9 +31,9 @@ struct PixelType {
 };
 
 // The descriptor of a code (the "Unknown" one for codes without their own).
-const PixelType* pixel_type_of(int code);
+const PixelType* pixel_type_of(PixelTypeCode code);
 // Bytes per pixel of a code 0..11; 0 for anything else.
-int pixel_type_bytes(int code);
+int pixel_type_bytes(PixelTypeCode code);
 
 struct TiledImage;
 
@@ -51,13 +51,13 @@ struct TiledImage {
     int tile_size = 0;
     ImageTile* tiles = nullptr;  // tiles_across * tiles_down, row-major from the top
     const PixelType* pixel_type = nullptr;
-    int pixel_code = 0;  // the code asked for (the descriptor of "Unknown" types reads -1)
+    PixelTypeCode pixel_code = pixel_gray8;  // the code asked for (the descriptor of "Unknown" types reads -1)
     int bytes_per_pixel = 0;
 };
 
 // Allocates every tile handle (no memory yet). Null for sizes below 1, an unknown pixel code, or a
 // tile too large for one handle.
-TiledImage* tiled_image_create(int width, int height, int pixel_code, int tile_size);
+TiledImage* tiled_image_create(int width, int height, PixelTypeCode pixel_code, int tile_size);
 // Frees every tile handle, the tiles and the record. Null is ignored.
 void tiled_image_free(TiledImage* image);
 // The tile at tile column cx, tile row cy.

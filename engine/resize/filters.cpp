@@ -63,30 +63,31 @@ double lanczos_kernel(double x)
 }
 
 const FilterEntry filter_table[] = {
-    {"point", 1, point_kernel, 0.5},        {"linear", 2, linear_kernel, 1.0},    {"hanning", 4, hanning_kernel, 1.0},
-    {"hamming", 5, hamming_kernel, 1.0},    {"gauss", 7, gauss_kernel, 1.25},     {"cubic", 9, cubic_kernel, 2.0},
-    {"mitchell", 11, mitchell_kernel, 2.0}, {"lanczos", 12, lanczos_kernel, 3.0},
+    {"point", filter_point, point_kernel, 0.5},          {"linear", filter_linear, linear_kernel, 1.0},
+    {"hanning", filter_hanning, hanning_kernel, 1.0},    {"hamming", filter_hamming, hamming_kernel, 1.0},
+    {"gauss", filter_gauss, gauss_kernel, 1.25},         {"cubic", filter_cubic, cubic_kernel, 2.0},
+    {"mitchell", filter_mitchell, mitchell_kernel, 2.0}, {"lanczos", filter_lanczos, lanczos_kernel, 3.0},
 };
 
 }  // namespace
 
-const FilterEntry* filter_by_code(int code)
+const FilterEntry* filter_by_code(ResizeFilter code)
 {
     for (const FilterEntry& f : filter_table)
         if (f.code == code) return &f;
     return nullptr;
 }
 
-int filter_code(const char* name)
+ResizeFilter filter_code(const char* name)
 {
-    if (!name) return -1;
+    if (!name) return filter_unknown;
     for (const FilterEntry& f : filter_table) {
         const char* a = f.name;
         const char* b = name;
         while (*a && std::tolower((unsigned char)*b) == *a) ++a, ++b;
         if (!*a && !*b) return f.code;
     }
-    return -1;
+    return filter_unknown;
 }
 
 std::vector<Contribution> make_contributions(int out_size, int src_size, const FilterEntry& f, bool wrap, int32_t unit)

@@ -5,17 +5,30 @@
 #include <cstdint>
 #include <vector>
 
+// Resampling filters by the codes the tools always used.
+enum ResizeFilter {
+    filter_unknown = -1,
+    filter_point = 1,
+    filter_linear = 2,
+    filter_hanning = 4,
+    filter_hamming = 5,
+    filter_gauss = 7,
+    filter_cubic = 9,
+    filter_mitchell = 11,
+    filter_lanczos = 12,
+};
+
 struct FilterEntry {
     const char* name;
-    int code;
+    ResizeFilter code;
     double (*kernel)(double x);
     double support;  // in source pixels
 };
 
 // The entry for a code, or null when the code is unknown.
-const FilterEntry* filter_by_code(int code);
-// The code of a filter name (case-insensitive), or -1 when unknown.
-int filter_code(const char* name);
+const FilterEntry* filter_by_code(ResizeFilter code);
+// The filter of a name (case-insensitive), or filter_unknown.
+ResizeFilter filter_code(const char* name);
 
 // The source pixels of one output pixel along one axis and their integer weights.
 struct Contribution {

@@ -351,20 +351,14 @@ void produce(Resizer& r, void* out)
 
 }  // namespace
 
-Resizer* resizer_create(int out_width, int out_height, int src_width, int src_height, int color_format, int filter_code,
-                        bool wrap)
+Resizer* resizer_create(int out_width, int out_height, int src_width, int src_height, ColorFormat color_format,
+                        ResizeFilter filter, bool wrap)
 {
-    const FilterEntry* f = filter_by_code(filter_code);
+    const FilterEntry* f = filter_by_code(filter);
     if (!f || out_width < 1 || out_height < 1 || src_width < 1 || src_height < 1) return nullptr;
-    int channels, bytes;
-    switch (color_format) {
-        case 1: channels = 1, bytes = 1; break;
-        case 2: channels = 3, bytes = 1; break;
-        case 3: channels = 4, bytes = 1; break;
-        case 5: channels = 3, bytes = 2; break;
-        case 6: channels = 4, bytes = 2; break;
-        default: return nullptr;
-    }
+    int channels, bits;
+    if (!color_format_layout(color_format, channels, bits)) return nullptr;
+    const int bytes = bits / 8;
     auto r = std::make_unique<Resizer>();
     r->out_w = out_width;
     r->out_h = out_height;

@@ -2,14 +2,17 @@
 // output row at a time, with a small ring of horizontally filtered rows. One owner, one thread.
 #pragma once
 
+#include "engine/imagefile/imagefile.h"
+#include "engine/resize/filters.h"
+
 #include <memory>
 
 struct Resizer;
 
-// Color format codes: 1 gray, 2 RGB, 3 RGBA (8-bit), 5 RGB, 6 RGBA (16-bit host-order samples).
-// Returns null for an unknown filter code, color format or a size below 1.
-Resizer* resizer_create(int out_width, int out_height, int src_width, int src_height, int color_format, int filter_code,
-                        bool wrap);
+// 16-bit formats take host-order samples. Returns null for an unknown filter or color format or a
+// size below 1.
+Resizer* resizer_create(int out_width, int out_height, int src_width, int src_height, ColorFormat color_format,
+                        ResizeFilter filter, bool wrap);
 // Feeds one source row (or none) and may write one output row. Returns 1 when out_row was written.
 // Calling order: pass rows from the top; after a 1, call again without a row until it returns 0.
 // out_row may be the same memory as src_row.

@@ -29,7 +29,7 @@ using Pixel = std::function<void(int x, int y, uint16_t rgb[3])>;
 // An RGB picture (8-bit values 0..255, 16-bit 0..65535) of the given pixel function.
 bool write_picture(const std::string& path, int w, int h, bool wide, const Pixel& pixel)
 {
-    ImageFile* f = create_image_file(path, 0, w, h, wide ? color_rgb16 : color_rgb8);
+    ImageFile* f = create_image_file(path, kind_by_extension, w, h, wide ? color_rgb16 : color_rgb8);
     if (!f) return false;
     std::vector<uint8_t> row(size_t(w) * (wide ? 6 : 3));
     for (int y = 0; y < h; ++y) {

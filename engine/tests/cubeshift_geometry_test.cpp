@@ -82,7 +82,7 @@ TEST(CubeshiftGeometry, FaceCentres)
 TEST(CubeshiftGeometry, RowPositionsInterpolateTheOuterBlocks)
 {
     pagestore_init(0, nullptr);
-    TiledImage* img = tiled_image_create(4000, 2000, 6, 1024);
+    TiledImage* img = tiled_image_create(4000, 2000, pixel_rgba8, 1024);
     RenderContext ctx;
     ctx.image = img;
     ctx.geometry = source_geometry(4000, 2000);

@@ -33,7 +33,7 @@ void direction_at(double s, double t, double d[3])
 // included, so any misplaced face pixel shows as a wrong colour.
 bool write_direction_sphere(const std::string& path, int w, int h, bool wide)
 {
-    ImageFile* f = create_image_file(path, 0, w, h, wide ? color_rgb16 : color_rgb8);
+    ImageFile* f = create_image_file(path, kind_by_extension, w, h, wide ? color_rgb16 : color_rgb8);
     if (!f) return false;
     std::vector<uint8_t> row(size_t(w) * (wide ? 6 : 3));
     for (int y = 0; y < h; ++y) {

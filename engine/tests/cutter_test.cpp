@@ -17,7 +17,7 @@ void write_image(const std::string& path, int w, int h, ColorFormat format)
     ImageFileOptions o;
     o.jpeg_quality = 100;
     o.jpeg_sampling_h = o.jpeg_sampling_v = 1;
-    ImageFile* f = create_image_file(path, 0, w, h, format, &o);
+    ImageFile* f = create_image_file(path, kind_by_extension, w, h, format, &o);
     ASSERT_TRUE(f) << path;
     int channels = 0, bits = 0;
     color_format_layout(format, channels, bits);
@@ -144,7 +144,7 @@ TEST_F(CutterTest, ResizeArithmetic)
     CutJob bad = job_for(dir / "in.trw", dir / "out.trw", 64);
     bad.resize = true;
     bad.output_width = bad.output_height = 10;
-    bad.filter = 3;
+    bad.filter = ResizeFilter(3);
     take();
     EXPECT_FALSE(cut_image(bad));
     EXPECT_NE(take().find("ERROR: unknown resampling filter 3\n"), std::string::npos);

@@ -64,8 +64,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (what == "transfer") {
-        TiledImage* a = tiled_image_create(8, 8, 6, 8);
-        TiledImage* b = tiled_image_create(8, 8, 7, 8);
+        TiledImage* a = tiled_image_create(8, 8, pixel_rgba8, 8);
+        TiledImage* b = tiled_image_create(8, 8, pixel_rgba16, 8);
         tiled_image_transfer_rect(a, b, 8, 8, 0, 0);
         return 0;
     }

@@ -30,7 +30,7 @@ std::vector<uint8_t> pattern_row(ColorFormat format, int width, int y)
 }
 
 bool write_pattern(const std::string& path, int width, int height, ColorFormat format, const ImageFileOptions* options,
-                   int kind)
+                   ImageFileKind kind)
 {
     ImageFile* f = create_image_file(path, kind, width, height, format, options);
     if (!f) return false;

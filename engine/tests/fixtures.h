@@ -13,7 +13,7 @@
 std::vector<uint8_t> pattern_row(ColorFormat format, int width, int y);
 // Writes the pattern through create_image_file; false if any step fails.
 bool write_pattern(const std::string& path, int width, int height, ColorFormat format,
-                   const ImageFileOptions* options = nullptr, int kind = 0);
+                   const ImageFileOptions* options = nullptr, ImageFileKind kind = kind_by_extension);
 // Size and colour format of a file; zeros and color_unsupported when it cannot be opened.
 struct ImageInfo {
     int width = 0, height = 0;

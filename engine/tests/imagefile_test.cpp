@@ -91,7 +91,7 @@ TEST(ImageFileRoundTrip, EveryWriterReaderPairAndColorFormat)
 TEST(ImageFileWriter, SixteenBitRowsToJpegKeepTheirHighBytes)
 {
     TempDir dir;
-    ImageFile* f = create_image_file(dir / "n.jpeg", 0, 16, 8, color_rgb16);
+    ImageFile* f = create_image_file(dir / "n.jpeg", kind_by_extension, 16, 8, color_rgb16);
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->narrow16);
     std::vector<uint16_t> row(16 * 3, uint16_t(0x80FF));  // high byte 0x80
@@ -108,15 +108,20 @@ TEST(ImageFileWriter, SixteenBitRowsToJpegKeepTheirHighBytes)
 TEST(ImageFileWriter, RefusesUnknownKindsAndFormats)
 {
     TempDir dir;
-    EXPECT_EQ(create_image_file(dir / "a.png", 0, 4, 4, color_rgb8), nullptr);
-    EXPECT_EQ(create_image_file(dir / "noext", 0, 4, 4, color_rgb8), nullptr);
-    EXPECT_EQ(create_image_file(dir / "a.jpg", 0, 4, 4, color_rgba8), nullptr);
-    EXPECT_EQ(create_image_file(dir / "a.psd", 0, 4, 4, color_gray8), nullptr);
-    EXPECT_EQ(create_image_file(dir / "a.trw", 0, 4, 4, color_gray8), nullptr);
-    EXPECT_EQ(create_image_file(dir / "a.tif", 0, 0, 4, color_rgb8), nullptr);
-    EXPECT_EQ(create_image_file(dir / "missing/a.jpg", 0, 4, 4, color_rgb8), nullptr);
+    EXPECT_EQ(create_image_file(dir / "a.png", kind_by_extension, 4, 4, color_rgb8), nullptr);
+    EXPECT_EQ(create_image_file(dir / "noext", kind_by_extension, 4, 4, color_rgb8), nullptr);
+    EXPECT_EQ(create_image_file(dir / "a.jpg", kind_by_extension, 4, 4, color_rgba8), nullptr);
+    EXPECT_EQ(create_image_file(dir / "a.psd", kind_by_extension, 4, 4, color_gray8), nullptr);
+    EXPECT_EQ(create_image_file(dir / "a.trw", kind_by_extension, 4, 4, color_gray8), nullptr);
+    EXPECT_EQ(create_image_file(dir / "a.tif", kind_by_extension, 0, 4, color_rgb8), nullptr);
+    EXPECT_EQ(create_image_file(dir / "missing/a.jpg", kind_by_extension, 4, 4, color_rgb8), nullptr);
     EXPECT_EQ(image_kind_of_path("x.y/z.TIFF"), kind_tiff);
     EXPECT_EQ(image_kind_of_path("x.jpg/z"), 0);
+    // ".bigtiff" names a written file only; the tools never took it as an input.
+    EXPECT_EQ(image_kind_of_path("x.BigTIFF"), kind_bigtiff);
+    EXPECT_FALSE(is_input_image_path("x.bigtiff"));
+    EXPECT_TRUE(is_input_image_path("a.b/x.JPEG"));
+    EXPECT_FALSE(is_input_image_path("x.jpg/z"));
     ImageFile* f = create_image_file(dir / "a.trw", kind_tiff, 4, 4, color_rgb8);
     ASSERT_NE(f, nullptr) << "an explicit kind wins over the extension";
     EXPECT_EQ(f->kind, kind_tiff);

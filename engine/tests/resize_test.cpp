@@ -9,7 +9,8 @@
 
 namespace {
 
-const int all_filters[] = {1, 2, 4, 5, 7, 9, 11, 12};
+const ResizeFilter all_filters[] = {filter_point, filter_linear, filter_hanning,  filter_hamming,
+                                    filter_gauss, filter_cubic,  filter_mitchell, filter_lanczos};
 
 // Feeds every source row in the resizer's calling order; returns the output rows.
 template <typename T>
@@ -46,19 +47,19 @@ TEST(Filters, NamesAndCodes)
     EXPECT_EQ(filter_code("Cubic"), 9);
     EXPECT_EQ(filter_code("bicubic"), -1);
     EXPECT_EQ(filter_code(""), -1);
-    EXPECT_EQ(filter_by_code(3), nullptr);
-    EXPECT_EQ(resizer_create(10, 10, 20, 20, 2, 3, false), nullptr);
-    EXPECT_EQ(resizer_create(10, 10, 20, 20, 4, 12, false), nullptr);
-    EXPECT_EQ(resizer_create(0, 10, 20, 20, 2, 12, false), nullptr);
+    EXPECT_EQ(filter_by_code(ResizeFilter(3)), nullptr);
+    EXPECT_EQ(resizer_create(10, 10, 20, 20, color_rgb8, ResizeFilter(3), false), nullptr);
+    EXPECT_EQ(resizer_create(10, 10, 20, 20, ColorFormat(4), filter_lanczos, false), nullptr);
+    EXPECT_EQ(resizer_create(0, 10, 20, 20, color_rgb8, filter_lanczos, false), nullptr);
 }
 
 TEST(Resizer, ConstantColourSurvivesEveryFilterAndFactor)
 {
     const int sizes[][4] = {{37, 23, 100, 50}, {100, 50, 37, 23}, {64, 64, 64, 32}, {5, 3, 1, 1}, {1, 1, 7, 9}};
-    for (int code : all_filters) {
+    for (ResizeFilter code : all_filters) {
         for (bool wrap : {false, true}) {
             for (const auto& sz : sizes) {
-                ResizerPtr r(resizer_create(sz[0], sz[1], sz[2], sz[3], 3, code, wrap));
+                ResizerPtr r(resizer_create(sz[0], sz[1], sz[2], sz[3], color_rgba8, code, wrap));
                 ASSERT_TRUE(r);
                 auto out = run(r.get(), constant_image(sz[2], sz[3], 4, 200), sz[0], 4, 3);
                 ASSERT_EQ(int(out.size()), sz[1]) << code;
@@ -69,7 +70,7 @@ TEST(Resizer, ConstantColourSurvivesEveryFilterAndFactor)
     }
     // 16-bit weights have a unit of only 2^14, so their rounding shows in the last bits.
     std::vector<std::vector<uint16_t>> src(9, std::vector<uint16_t>(13 * 3, 54321));
-    ResizerPtr r(resizer_create(5, 4, 13, 9, 5, 12, false));
+    ResizerPtr r(resizer_create(5, 4, 13, 9, color_rgb16, filter_lanczos, false));
     for (const auto& row : run(r.get(), src, 5, 3))
         for (uint16_t v : row) ASSERT_NEAR(v, 54321, 64);
 }
@@ -77,14 +78,14 @@ TEST(Resizer, ConstantColourSurvivesEveryFilterAndFactor)
 TEST(Resizer, PointRepeatsWhenEnlargingAndAveragesWhenReducing)
 {
     std::vector<std::vector<uint8_t>> src = {{10, 20}, {30, 40}};
-    ResizerPtr up(resizer_create(4, 4, 2, 2, 1, 1, false));
+    ResizerPtr up(resizer_create(4, 4, 2, 2, color_gray8, filter_point, false));
     auto out = run(up.get(), src, 4, 1);
     std::vector<std::vector<uint8_t>> expected = {
         {10, 10, 20, 20}, {10, 10, 20, 20}, {30, 30, 40, 40}, {30, 30, 40, 40}};
     EXPECT_EQ(out, expected);
 
     std::vector<std::vector<uint8_t>> big = {{0, 10, 100, 100}, {20, 30, 200, 0}};
-    ResizerPtr down(resizer_create(2, 1, 4, 2, 1, 1, false));
+    ResizerPtr down(resizer_create(2, 1, 4, 2, color_gray8, filter_point, false));
     out = run(down.get(), big, 2, 1);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], (std::vector<uint8_t>{15, 100}));
@@ -93,8 +94,8 @@ TEST(Resizer, PointRepeatsWhenEnlargingAndAveragesWhenReducing)
 TEST(Resizer, OvershootIsClamped)
 {
     std::vector<std::vector<uint8_t>> src(8, std::vector<uint8_t>{0, 0, 0, 0, 255, 255, 255, 255});
-    for (int code : {11, 12}) {
-        ResizerPtr r(resizer_create(23, 8, 8, 8, 1, code, false));
+    for (ResizeFilter code : {filter_mitchell, filter_lanczos}) {
+        ResizerPtr r(resizer_create(23, 8, 8, 8, color_gray8, code, false));
         auto out = run(r.get(), src, 23, 1);
         bool saw_zero = false, saw_full = false;
         for (uint8_t v : out[3]) saw_zero |= v == 0, saw_full |= v == 255;
@@ -105,13 +106,13 @@ TEST(Resizer, OvershootIsClamped)
 TEST(Resizer, EqualSizesStillFilterVerticallyButNotHorizontally)
 {
     std::vector<std::vector<uint8_t>> src = {{0, 100}, {0, 100}, {255, 0}, {0, 100}, {0, 100}};
-    ResizerPtr r(resizer_create(2, 5, 2, 5, 1, 9, false));
+    ResizerPtr r(resizer_create(2, 5, 2, 5, color_gray8, filter_cubic, false));
     auto out = run(r.get(), src, 2, 1);
     ASSERT_EQ(out.size(), 5u);
     EXPECT_GT(out[1][0], 0);    // the bright row spreads to its neighbours
     EXPECT_LT(out[2][0], 255);  // and is itself softened
     // A single row (no vertical neighbours) of equal width comes out unchanged.
-    ResizerPtr same(resizer_create(4, 1, 4, 1, 1, 9, false));
+    ResizerPtr same(resizer_create(4, 1, 4, 1, color_gray8, filter_cubic, false));
     auto one = run(same.get(), std::vector<std::vector<uint8_t>>{{1, 50, 200, 7}}, 4, 1);
     EXPECT_EQ(one[0], (std::vector<uint8_t>{1, 50, 200, 7}));
 }
@@ -120,8 +121,8 @@ TEST(Resizer, WrapMixesFirstAndLastColumns)
 {
     std::vector<std::vector<uint8_t>> src(2, std::vector<uint8_t>(16, 0));
     for (auto& row : src) row[15] = 255;
-    ResizerPtr plain(resizer_create(8, 1, 16, 2, 1, 12, false));
-    ResizerPtr wrapped(resizer_create(8, 1, 16, 2, 1, 12, true));
+    ResizerPtr plain(resizer_create(8, 1, 16, 2, color_gray8, filter_lanczos, false));
+    ResizerPtr wrapped(resizer_create(8, 1, 16, 2, color_gray8, filter_lanczos, true));
     auto a = run(plain.get(), src, 8, 1);
     auto b = run(wrapped.get(), src, 8, 1);
     EXPECT_EQ(a[0][0], 0);
@@ -131,13 +132,13 @@ TEST(Resizer, WrapMixesFirstAndLastColumns)
 TEST(Resizer, ExactRowCountAndResetAndInPlace)
 {
     auto src = constant_image(30, 17, 1, 9);
-    ResizerPtr r(resizer_create(11, 7, 30, 17, 1, 12, false));
+    ResizerPtr r(resizer_create(11, 7, 30, 17, color_gray8, filter_lanczos, false));
     EXPECT_EQ(run(r.get(), src, 11, 1, 10).size(), 7u);
     resizer_reset(r.get());
     EXPECT_EQ(run(r.get(), src, 11, 1).size(), 7u);
 
     // Output into the source buffer.
-    ResizerPtr grow(resizer_create(3, 6, 3, 2, 1, 2, false));
+    ResizerPtr grow(resizer_create(3, 6, 3, 2, color_gray8, filter_linear, false));
     std::vector<uint8_t> row(3);
     int produced = 0;
     for (int y = 0; y < 2; ++y) {
@@ -155,7 +156,7 @@ namespace {
 // The two passes written plainly, without any shortcut: the reference the fast paths match.
 template <typename T>
 std::vector<std::vector<T>> reference(const std::vector<std::vector<T>>& src, int sw, int sh, int ow, int oh, int ch,
-                                      int code, bool wrap)
+                                      ResizeFilter code, bool wrap)
 {
     const FilterEntry& f = *filter_by_code(code);
     int shift = sizeof(T) == 1 ? 20 : 14;
@@ -201,10 +202,10 @@ TEST(Resizer, MatchesThePlainArithmeticBitForBit)
     const int sizes[][4] = {{97, 41, 23, 17}, {64, 32, 640, 320}, {33, 12, 31, 40}, {1000, 20, 61, 7},
                             {5, 5, 9, 9},     {256, 9, 128, 4},   {4096, 4, 256, 2}};
     for (unsigned off : vector_settings)
-        for (int code : all_filters)
+        for (ResizeFilter code : all_filters)
             for (bool wrap : {false, true})
                 for (const auto& sz : sizes)
-                    for (int format : {1, 2, 3, 5, 6}) {
+                    for (ColorFormat format : {color_gray8, color_rgb8, color_rgba8, color_rgb16, color_rgba16}) {
                         int ch = format == 1 ? 1 : format == 2 || format == 5 ? 3 : 4;
                         bool wide = format >= 5;
                         std::vector<std::vector<uint8_t>> b(size_t(sz[1]), std::vector<uint8_t>(size_t(sz[0]) * ch));

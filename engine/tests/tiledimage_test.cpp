@@ -29,7 +29,7 @@ bool produce(int rows, uint8_t* band, size_t stride, void* user)
     return true;
 }
 
-TiledImage* filled_image(int w, int h, int code, int tile, FillState* state = nullptr)
+TiledImage* filled_image(int w, int h, PixelTypeCode code, int tile, FillState* state = nullptr)
 {
     TiledImage* image = tiled_image_create(w, h, code, tile);
     FillState local{w, pixel_type_bytes(code)};
@@ -47,7 +47,7 @@ uint8_t at(TileCursor* c, int x, int y, int channel = 0)
 
 TEST(TiledImage, GeometryAndPixelTypes)
 {
-    TiledImage* image = tiled_image_create(2500, 1100, 6, 1024);
+    TiledImage* image = tiled_image_create(2500, 1100, pixel_rgba8, 1024);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->tiles_across, 3);
     EXPECT_EQ(image->tiles_down, 2);
@@ -58,17 +58,17 @@ TEST(TiledImage, GeometryAndPixelTypes)
     EXPECT_EQ(tiled_image_tile(image, 2, 1)->handle->size, 452 * 76 * 4);
     EXPECT_STREQ(image->pixel_type->name, "RGBA 8bit");
     EXPECT_EQ(image->bytes_per_pixel, 4);
-    TiledImage* next = tiled_image_create(1, 1, 3, 16);
+    TiledImage* next = tiled_image_create(1, 1, pixel_gray32, 16);
     EXPECT_EQ(next->id, image->id + 1);
     EXPECT_EQ(next->pixel_type->code, -1);
     EXPECT_STREQ(next->pixel_type->name, "Unknown");
     EXPECT_EQ(next->bytes_per_pixel, 4);
-    EXPECT_STREQ(pixel_type_of(0)->name, "Gray 8bit");
-    EXPECT_STREQ(pixel_type_of(7)->name, "RGBA 16bit");
-    EXPECT_EQ(pixel_type_bytes(11), 16);
-    EXPECT_EQ(tiled_image_create(0, 5, 6, 1024), nullptr);
-    EXPECT_EQ(tiled_image_create(5, 5, 12, 1024), nullptr);
-    EXPECT_EQ(tiled_image_create(5, 5, 11, 20000), nullptr) << "a tile must fit one handle";
+    EXPECT_STREQ(pixel_type_of(pixel_gray8)->name, "Gray 8bit");
+    EXPECT_STREQ(pixel_type_of(pixel_rgba16)->name, "RGBA 16bit");
+    EXPECT_EQ(pixel_type_bytes(pixel_rgba32f), 16);
+    EXPECT_EQ(tiled_image_create(0, 5, pixel_rgba8, 1024), nullptr);
+    EXPECT_EQ(tiled_image_create(5, 5, PixelTypeCode(12), 1024), nullptr);
+    EXPECT_EQ(tiled_image_create(5, 5, pixel_rgba32f, 20000), nullptr) << "a tile must fit one handle";
     tiled_image_free(image);
     tiled_image_free(next);
 }
@@ -76,7 +76,7 @@ TEST(TiledImage, GeometryAndPixelTypes)
 TEST(TiledImage, FillByBandsPlacesEveryPixel)
 {
     FillState s{};
-    TiledImage* image = filled_image(300, 250, 6, 128, &s);
+    TiledImage* image = filled_image(300, 250, pixel_rgba8, 128, &s);
     TileCursor* c = tile_cursor_create(image);
     for (int y : {0, 127, 128, 249})
         for (int x : {0, 127, 128, 299})
@@ -89,7 +89,7 @@ TEST(TiledImage, FillByBandsPlacesEveryPixel)
 TEST(TiledImage, RowsWiderThanABandAreFilledOneAtATime)
 {
     FillState s{};
-    TiledImage* image = filled_image(1100000, 3, 6, 1024, &s);  // 4.4 MB a row
+    TiledImage* image = filled_image(1100000, 3, pixel_rgba8, 1024, &s);  // 4.4 MB a row
     EXPECT_EQ(s.calls, 3);
     EXPECT_EQ(s.max_rows, 1);
     TileCursor* c = tile_cursor_create(image);
@@ -109,7 +109,7 @@ TEST(TiledImage, FillWithConverterOnOneOrTwoThreads)
 {
     for (bool two : {false, true}) {
         SCOPED_TRACE(two ? "two threads" : "one thread");
-        TiledImage* image = tiled_image_create(300, 1000, 6, 128);  // 8 tile rows: bands in turn
+        TiledImage* image = tiled_image_create(300, 1000, pixel_rgba8, 128);  // 8 tile rows: bands in turn
         FillState s{300, 3};
         BandFill fill;
         fill.producer = produce;
@@ -128,7 +128,7 @@ TEST(TiledImage, FillWithConverterOnOneOrTwoThreads)
         tiled_image_free(image);
 
         // A producer that gives up in the middle: the fill says so, and the bands before stay.
-        image = tiled_image_create(300, 1000, 6, 128);
+        image = tiled_image_create(300, 1000, pixel_rgba8, 128);
         s = FillState{300, 3};
         fill.producer = [](int rows, uint8_t* band, size_t stride, void* user) {
             return static_cast<FillState*>(user)->y < 600 && produce(rows, band, stride, user);
@@ -144,8 +144,8 @@ TEST(TiledImage, FillWithConverterOnOneOrTwoThreads)
 
 TEST(TiledImage, TransferClipsToBothImages)
 {
-    TiledImage* src = filled_image(50, 40, 0, 64);
-    TiledImage* dst = tiled_image_create(100, 60, 0, 32);
+    TiledImage* src = filled_image(50, 40, pixel_gray8, 64);
+    TiledImage* dst = tiled_image_create(100, 60, pixel_gray8, 32);
     FillState zero{100, 1};
     tiled_image_fill_bands(
         dst,
@@ -173,7 +173,7 @@ TEST(TiledImage, TransferClipsToBothImages)
 
 TEST(TileCursor, WrapsHorizontallyAndClampsOrZeroesVertically)
 {
-    TiledImage* image = filled_image(2500, 1100, 6, 1024);
+    TiledImage* image = filled_image(2500, 1100, pixel_rgba8, 1024);
     TileCursor* c = tile_cursor_create(image);
     EXPECT_EQ(at(c, -1, 5, 2), pixel_value(2499, 5, 2));
     EXPECT_EQ(at(c, 2500, 5, 2), pixel_value(0, 5, 2));
@@ -203,7 +203,7 @@ TEST(TileCursor, WrapsHorizontallyAndClampsOrZeroesVertically)
 
 TEST(TileCursor, KeepsFourTilesLockedAndReusesTheOldestSlot)
 {
-    TiledImage* image = filled_image(64, 64, 0, 16);  // 4 x 4 tiles
+    TiledImage* image = filled_image(64, 64, pixel_gray8, 16);  // 4 x 4 tiles
     TileCursor* c = tile_cursor_create(image);
     const uint8_t* first = tile_cursor_fetch(c, 0, 0);
     for (int x : {16, 32, 48}) at(c, x, 0);

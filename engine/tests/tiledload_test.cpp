@@ -193,7 +193,8 @@ TEST(LoadTiledImage, JpegDecodedAheadGivesTheSamePixels)
     best.jpeg_quality = 100;
     for (bool optimize : {false, true}) {
         best.jpeg_optimize = optimize;
-        ImageFile* f = create_image_file(dir / (optimize ? "noise.jpg" : "noise-std.jpg"), 0, w, h, color_rgb8, &best);
+        ImageFile* f = create_image_file(dir / (optimize ? "noise.jpg" : "noise-std.jpg"), kind_by_extension, w, h,
+                                         color_rgb8, &best);
         ASSERT_NE(f, nullptr);
         std::mt19937 rng(optimize ? 1u : 2u);
         std::vector<uint8_t> row(size_t(w) * 3);
@@ -288,7 +289,8 @@ TEST(OpenFileRegistry, MoreFilesThanTheLimitStayUsable)
     const int files = 20, w = 24, h = 40;
     std::vector<ImageFile*> writers;
     for (int i = 0; i < files; ++i) {
-        writers.push_back(create_image_file(dir / ("t" + std::to_string(i) + ".jpg"), 0, w, h, color_gray8));
+        writers.push_back(
+            create_image_file(dir / ("t" + std::to_string(i) + ".jpg"), kind_by_extension, w, h, color_gray8));
         ASSERT_NE(writers.back(), nullptr);
         EXPECT_LE(registry_open_count(), 8);
     }

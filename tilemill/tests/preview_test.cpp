@@ -101,7 +101,7 @@ TEST(Preview, ScaledLoaderMatchesScalingWidenedRows)
         std::memcpy(&widened.pixels[i * 4], &rgb[i * 3], 3);
         widened.pixels[i * 4 + 3] = 0;
     }
-    RgbaImage expected = resize_rgba(widened, ow, oh, 4, true);
+    RgbaImage expected = resize_rgba(widened, ow, oh, filter_hanning, true);
     ScaledLoader loader(ow, oh);
     ASSERT_TRUE(loader.begin(w, h, color_rgb8));
     for (int y = 0; y < h; ++y) loader.row(&rgb[size_t(y) * w * 3], y);

@@ -23,7 +23,7 @@ inline std::pair<int, int> size_of(const std::string& path)
 inline bool write_test_image(const std::string& path, int w, int h, ColorFormat format = color_rgb8, uint8_t r = 0,
                              uint8_t g = 0, uint8_t b = 0)
 {
-    ImageFile* f = create_image_file(path, 0, w, h, format);
+    ImageFile* f = create_image_file(path, kind_by_extension, w, h, format);
     if (!f) return false;
     int channels = 0, bits = 0;
     color_format_layout(format, channels, bits);
