@@ -96,6 +96,8 @@ TEST_F(CutterTest, OutputColourFormats)
         {"a.jpg", false, false, color_rgb8}, {"b.tif", false, false, color_rgba16},
         {"c.tif", true, false, color_rgba8}, {"d.tif", false, true, color_rgb16},
         {"e.tif", true, true, color_rgb8},   {"f.JPEG", false, false, color_rgb8},
+        // Only the file's own extension makes a JPEG: a folder named like one does not.
+        {"g.jpg.tiles/g.tif", false, false, color_rgba16},
     };
     for (const Case& c : cases) {
         CutJob j = job_for(dir / "in.tif", dir / c.out, 64);
