@@ -43,7 +43,8 @@ function tokenize(text) {
   return tokens;
 }
 
-const num = (v) => (typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' && !isNaN(Number(v)) ? Number(v) : NaN);
+// Strict, unlike model.js's num: text that is not wholly a number compares as text, not as 0.
+const numberOrNaN = (v) => (typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' && !isNaN(Number(v)) ? Number(v) : NaN);
 
 export function truthy(v) {
   if (v === undefined || v === null) return false;
@@ -58,8 +59,8 @@ function compare(a, op, b) {
     const same = typeof a === typeof b && a === b;
     return op === '===' ? same : !same;
   }
-  const na = num(a);
-  const nb = num(b);
+  const na = numberOrNaN(a);
+  const nb = numberOrNaN(b);
   const numeric = !isNaN(na) && !isNaN(nb);
   const x = numeric ? na : String(a ?? '');
   const y = numeric ? nb : String(b ?? '');
@@ -90,7 +91,7 @@ export function evaluate(text, lookup) {
       return { value: v };
     }
     if (t.kind === 'op' && t.value === '!') return { value: !truthy(unary().value) };
-    if (t.kind === 'op' && t.value === '-') return { value: -num(operand(unary())) };
+    if (t.kind === 'op' && t.value === '-') return { value: -numberOrNaN(operand(unary())) };
     const word = t.value;
     const lower = word.toLowerCase();
     if (lower === 'true') return { value: true, literal: true };
@@ -108,8 +109,8 @@ export function evaluate(text, lookup) {
     while (isOp('*') || isOp('/')) {
       const op = tokens[pos++].value;
       const right = operand(unary());
-      const l = num(operand(left));
-      left = { value: op === '*' ? l * num(right) : l / num(right) };
+      const l = numberOrNaN(operand(left));
+      left = { value: op === '*' ? l * numberOrNaN(right) : l / numberOrNaN(right) };
     }
     return left;
   }
@@ -119,8 +120,8 @@ export function evaluate(text, lookup) {
       const op = tokens[pos++].value;
       const right = operand(product());
       const l = operand(left);
-      if (op === '+' && (isNaN(num(l)) || isNaN(num(right)))) left = { value: String(l ?? '') + String(right ?? '') };
-      else left = { value: op === '+' ? num(l) + num(right) : num(l) - num(right) };
+      if (op === '+' && (isNaN(numberOrNaN(l)) || isNaN(numberOrNaN(right)))) left = { value: String(l ?? '') + String(right ?? '') };
+      else left = { value: op === '+' ? numberOrNaN(l) + numberOrNaN(right) : numberOrNaN(l) - numberOrNaN(right) };
     }
     return left;
   }

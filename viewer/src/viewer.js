@@ -5,7 +5,6 @@ import { Viewer as Renderer } from '@photo-sphere-viewer/core';
 import { MarkersPlugin } from '@photo-sphere-viewer/markers-plugin';
 import { SpheonAdapter } from './adapter.js';
 import { Blend, blendSeconds } from './blend.js';
-import { splitPath } from './actions.js';
 import { AutoRotate } from './autorotate.js';
 import { ContextMenu } from './contextmenu.js';
 import { Controls } from './controls.js';
@@ -13,24 +12,20 @@ import { describeImage, attrsOf } from './image.js';
 import { Editor } from './editor.js';
 import { Hotspots } from './hotspots.js';
 import { Layers } from './layers.js';
-import { Item, NamedList, bool, cssColor, num } from './model.js';
+import { Item, NamedList, bool, cssColor } from './model.js';
 import { Progress } from './progress.js';
 import { ActionRunner } from './runner.js';
 import { Sounds } from './sounds.js';
 import { folderOf, resolveUrl } from './urls.js';
 import { TourMusic } from './tourmusic.js';
 import { LoadError, loadXmlDocument } from './xmlload.js';
+import { VariableTree, ITEM_TAGS } from './variables.js';
 import { ViewControl } from './view.js';
 
-const ITEM_TAGS = { hotspot: 'hotspot', plugin: 'layer', layer: 'layer', lensflare: 'lensflare' };
 const STATIC_TAGS = new Set(['image', 'preview', 'view', 'include', 'action', 'style', 'events', 'scene']);
 // Includes that loop through ever new URLs, or fan out, would load without end.
 const MAX_INCLUDE_DEPTH = 16;
 const MAX_INCLUDES = 256;
-// Points a polygon may be given by actions: a count of billions would never finish.
-const MAX_POINTS = 10000;
-// Elements whose attributes the bridge and actions may set before a document wrote them.
-const SETTING_TAGS = /^(ide|events|autorotate|control|display|area|contextmenu|tourmusic|progress)$/;
 const VERSION = '1.16.6';
 const IDLE_MS = 500;
 
@@ -51,7 +46,7 @@ export class SpheonViewer {
     this.styles = new Map();
     this.events = [];
     this.elements = new Map(); // other elements by lower-case name: attributes as items
-    this.globals = new Map();
+    this.vars = new VariableTree(this);
     this.loadSerial = 0;
     this.pending = 0;
     this.xml = { url: '', scene: '' };
@@ -88,14 +83,14 @@ export class SpheonViewer {
     });
     box.addEventListener('wheel', (e) => {
       input();
-      this.globals.set('wheeldelta', String(-Math.sign(e.deltaY) * 3));
+      this.vars.globals.set('wheeldelta', String(-Math.sign(e.deltaY) * 3));
       this.fire('onmousewheel');
       // The renderer stops the wheel event on its own element, so it is heard on the way down.
     }, { passive: true, capture: true });
     for (const [type, event] of [['keydown', 'onkeydown'], ['keyup', 'onkeyup']]) {
       window.addEventListener(type, (e) => {
         input();
-        this.globals.set('keycode', String(e.keyCode));
+        this.vars.globals.set('keycode', String(e.keyCode));
         this.fire(event);
       });
     }
@@ -545,158 +540,24 @@ export class SpheonViewer {
 
   // ---------------------------------------------------------------- variables
 
-  /** Item named by a path such as "hotspot[hs1]" or, in an item's event, "this". */
   itemOf(path, scope) {
-    const parts = splitPath(path);
-    if (!parts.length) return null;
-    const head = (parts[0].name ?? '').toLowerCase();
-    if ((head === 'this' || head === 'self') && parts.length === 1) return scope;
-    const kind = { hotspot: 'hotspot', plugin: 'layer', layer: 'layer', lensflare: 'lensflare', scene: 'scene' }[head];
-    if (!kind || parts.length !== 2 || parts[1].index === undefined) return null;
-    return this.listOf(kind).find(parts[1].index);
+    return this.vars.itemOf(path, scope);
   }
 
-  /** { defined, value } of a variable path. */
   lookup(path, scope = null) {
-    const parts = splitPath(path);
-    if (!parts.length) return { defined: false };
-    const head = (parts[0].name ?? '').toLowerCase();
-    const rest = parts.slice(1);
-    const found = (value) => ({ defined: value !== undefined, value });
-    if (scope && parts.length === 1 && scope.attrs[head] !== undefined) return found(scope.attrs[head]);
-    switch (head) {
-      case 'view':
-        return found(this.view.get(rest[0]?.name ?? ''));
-      case 'hotspot': case 'plugin': case 'layer': case 'lensflare': case 'scene':
-        return found(this.itemValue(this.listOf(ITEM_TAGS[head] ?? head), rest));
-      case 'xml':
-        if (rest[0]?.name?.toLowerCase() === 'url') return found(this.xml.url);
-        if (rest[0]?.name?.toLowerCase() === 'scene') return found(this.xml.scene);
-        break;
-      case 'stagewidth': return found(this.box.clientWidth);
-      case 'stageheight': return found(this.box.clientHeight);
-      case 'multireslevel': return found(this.adapter.info().level);
-      case 'random': return found(Math.random());
-      case 'timertick': return found(Math.round(performance.now()));
-      case 'device':
-        return found(this.device(rest[0]?.name ?? ''));
-      case 'version': return found(VERSION);
-      case 'fullscreen': return found(this.isFullscreen() ? 'true' : 'false');
-      default:
-        break;
-    }
-    const el = this.elements.get(head);
-    if (el && rest.length === 1 && rest[0].name) return found(el.attrs[rest[0].name.toLowerCase()]);
-    return found(this.globals.get(String(path).trim().toLowerCase()));
-  }
-
-  device(name) {
-    const n = name.toLowerCase();
-    const ua = navigator.userAgent;
-    const values = {
-      html5: true, flash: false, webgl: true, css3d: true, desktop: !/Mobi|Android|iPad|iPhone/.test(ua),
-      mobile: /Mobi|iPhone/.test(ua), tablet: /iPad|Tablet/.test(ua), android: /Android/.test(ua),
-      ios: /iPhone|iPad|iPod/.test(ua), chrome: /Chrome/.test(ua), firefox: /Firefox/.test(ua),
-      pixelratio: window.devicePixelRatio || 1, fullscreensupport: !!document.fullscreenEnabled,
-    };
-    return values[n];
-  }
-
-  itemValue(list, rest) {
-    if (!rest.length) return undefined;
-    if (rest[0].name && rest[0].name.toLowerCase() === 'count') return list.count;
-    if (rest[0].index === undefined) return undefined;
-    const item = list.find(rest[0].index);
-    if (!item) return undefined;
-    if (rest.length === 1) return item.name;
-    const key = (rest[1].name ?? '').toLowerCase();
-    if (key === 'point') {
-      if (rest[2]?.name?.toLowerCase() === 'count') return item.points.length;
-      const p = rest[2]?.index !== undefined ? item.points[Number(rest[2].index)] : undefined;
-      const k = rest[3]?.name?.toLowerCase();
-      return p && (k === 'ath' || k === 'atv') ? p[k] : undefined;
-    }
-    if (key === 'index') return list.items.indexOf(item);
-    const v = item.attrs[key];
-    const styled = v !== undefined ? v : this.styleAttr(item.attrs.style, key);
-    // Shown and clickable unless told otherwise, so that switch() hides at the first call.
-    if (styled === undefined && (key === 'visible' || key === 'enabled')) return 'true';
-    return styled;
+    return this.vars.lookup(path, scope);
   }
 
   getVar(path, scope = null) {
-    return this.lookup(path, scope).value;
+    return this.vars.get(path, scope);
   }
 
-  /** Sets a variable; items and elements change on screen at once. Returns false when refused. */
   setVar(path, value, scope = null) {
-    const parts = splitPath(path);
-    if (!parts.length) return false;
-    const head = (parts[0].name ?? '').toLowerCase();
-    const rest = parts.slice(1);
-    const text = value === undefined || value === null ? '' : String(value);
-    if (scope && parts.length === 1 && (scope.attrs[head] !== undefined || /^(visible|alpha|scale|rotate|url|ath|atv|x|y|enabled|onclick)$/.test(head))) {
-      scope.set(head, text);
-      this.itemChanged(scope);
-      return true;
-    }
-    switch (head) {
-      case 'view':
-        if (rest.length === 1 && rest[0].name) return this.view.set(rest[0].name, text);
-        return false;
-      case 'hotspot': case 'plugin': case 'layer': case 'lensflare': case 'scene':
-        return this.setItemValue(ITEM_TAGS[head] ?? head, rest, text);
-      case 'fullscreen':
-        if (rest.length) break;
-        this.setFullscreen(text);
-        return true;
-      default:
-        break;
-    }
-    if (rest.length === 1 && rest[0].name && (this.elements.has(head) || SETTING_TAGS.test(head))) {
-      const known = this.elements.get(head);
-      const el = known ?? new Item(head, {}, 'tour');
-      this.elements.set(head, el);
-      el.set(rest[0].name, text);
-      if (head === 'events' && !known) this.events.push({ attrs: el.attrs, origin: 'tour' });
-      if (head === 'control') this.controls.apply();
-      if (head === 'tourmusic') this.music.update();
-      return true;
-    }
-    this.globals.set(String(path).trim().toLowerCase(), text);
-    return true;
-  }
-
-  setItemValue(kind, rest, text) {
-    if (rest.length < 2 || rest[0].index === undefined) return false;
-    const list = this.listOf(kind);
-    let item = list.find(rest[0].index);
-    if (!item) item = this.addItem(kind, rest[0].index);
-    const key = (rest[1].name ?? '').toLowerCase();
-    if (key === 'point') {
-      if (rest[2]?.name?.toLowerCase() === 'count') {
-        const n = Math.max(0, Math.trunc(num(text)));
-        if (n > MAX_POINTS) return false;
-        while (item.points.length < n) item.points.push({ ath: '0', atv: '0' });
-        item.points.length = n;
-      } else if (rest[2]?.index !== undefined) {
-        const i = Math.trunc(num(rest[2].index, -1));
-        const k = rest[3]?.name?.toLowerCase();
-        if (i < 0 || i >= MAX_POINTS || (k !== 'ath' && k !== 'atv')) return false;
-        while (item.points.length <= i) item.points.push({ ath: '0', atv: '0' });
-        item.points[i][k] = text;
-      } else return false;
-    } else if (key === 'name') {
-      item.set('name', text);
-    } else {
-      item.set(key, text);
-    }
-    this.itemChanged(item);
-    return true;
+    return this.vars.set(path, value, scope);
   }
 
   deleteVar(path) {
-    this.globals.delete(String(path).trim().toLowerCase());
+    this.vars.delete(path);
   }
 
   // ---------------------------------------------------------------- public API
