@@ -121,15 +121,16 @@ CreateResult createGroup(const QString& appDir, const QString& projectDir, const
         !makeGeneratedFolder(sceneDir, QLatin1Char('G'), &group, &error))
         return failed(error);
 
+    // The group's own list first: a project whose group list names a group without one does not
+    // open, so a crash between the two saves must leave only an unlisted folder.
+    const QString text = substitutePlaceholders(groupScenesTemplate, {{QStringLiteral("#GROUPNAME#"), group}});
     pugi::xml_node item = groups.append_child("groupitem");
     xmlSetAttr(item, "name", group);
     xmlSetAttr(item, "caption", caption);
-    if (!tourGroups.save(&error)) {
+    if (!writeUtf16LeText(resolveProjectPath(projectDir, groupScenesRelPath(group)), text, &error) ||
+        !tourGroups.save(&error)) {
         removeFolderTree(sceneDir + group, nullptr);
         return failed(error);
     }
-    const QString text = substitutePlaceholders(groupScenesTemplate, {{QStringLiteral("#GROUPNAME#"), group}});
-    if (!writeUtf16LeText(resolveProjectPath(projectDir, groupScenesRelPath(group)), text, &error))
-        return failed(error);
     return {CreateStatus::Created, group, QString()};
 }

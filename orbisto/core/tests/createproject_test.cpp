@@ -2,6 +2,7 @@
 #include "orbisto/core/project/indexfiles.h"
 #include "orbisto/core/project/templatearchive.h"
 #include "orbisto/core/tests/fixture.h"
+#include "orbisto/core/xml/atomicfile.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -206,6 +207,35 @@ TEST_F(ProjectTest, NewGroupInABrokenProjectWritesNothing)
         EXPECT_EQ(r.status, CreateStatus::Failed) << broken;
         EXPECT_TRUE(r.error.contains("TourGroups.xml")) << ss(r.error);
         EXPECT_EQ(snapshot(), before) << broken;
+    }
+}
+
+TEST_F(ProjectTest, NewGroupCutOffAtAnySaveLeavesAProjectThatOpens)
+{
+    // At the moment each file is about to replace its old version (where a crash may leave the
+    // files before it written and it not), every listed group has its own list.
+    std::vector<std::string> problems;
+    setAtomicWriteInterruption([&](const QString& saving) {
+        QList<GroupItem> groups;
+        QString error;
+        if (!readGroupList(project, &groups, &error)) problems.push_back(ss(error));
+        for (const GroupItem& g : groups)
+            if (!file_exists(path(groupScenes(g.name))))
+                problems.push_back(ss(saving) + ": " + ss(g.name) + " has no list");
+        return true;
+    });
+    const CreateResult r = createGroup(appFolder(), project, QStringLiteral("客房"));
+    setAtomicWriteInterruption(nullptr);
+    EXPECT_EQ(r.status, CreateStatus::Created) << ss(r.error);
+    EXPECT_EQ(problems, std::vector<std::string>());
+
+    // A save that fails leaves the project as it was, whichever of the two it is.
+    for (const char* failing : {"GroupScenes.xml", "TourGroups.xml"}) {
+        const auto before = snapshot();
+        setAtomicWriteInterruption([&](const QString& saving) { return !saving.endsWith(failing); });
+        EXPECT_EQ(createGroup(appFolder(), project, QStringLiteral("二")).status, CreateStatus::Failed) << failing;
+        setAtomicWriteInterruption(nullptr);
+        EXPECT_EQ(snapshot(), before) << failing;
     }
 }
 
