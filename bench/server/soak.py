@@ -4,8 +4,9 @@ loopback fetching the tour's tiles and files that another process keeps replacin
 renames, while a third opens and drops slow and broken connections. Every body wrk receives is
 checked against the checksums of all versions of all files (a body mixed from two versions, cut
 short or foreign fails); threads, descriptors and RSS of the server are sampled throughout; the
-escape attempts of the server's tests are sent again over raw sockets, each of which must get 404
-without any byte from outside the project.
+escape attempts of the server's tests are sent again over raw sockets, each of which must be
+refused (404, 400, or 414 for a request line past the server's limit) without any byte from outside
+the project.
 
   soak.py PROJECT SERVER_PID PORT SECONDS WORK
 """
@@ -196,7 +197,7 @@ def escapes(project, port, work):
             bad.append(f"{target[:60]}: {e}")
             continue
         status = raw[9:12]
-        if status != b"404" and status != b"400" or secret in raw:
+        if status not in (b"404", b"400", b"414") or secret in raw:
             bad.append(f"{target[:60]}: {raw[:12]!r}{' with the secret' if secret in raw else ''}")
     return len(attempts), bad
 
@@ -248,7 +249,7 @@ def main():
     peak = {k: max(s[k] for s in samples) for k in start}
     for label, s in (("start", start), ("peak", peak), ("end (3 s after the load)", end), ("after the escapes", after)):
         print(f"# server {label}: {s['threads']} threads, {s['fds']} descriptors, RSS {s['rss_mb']:.1f} MB")
-    print(f"# escape attempts: {tried}, answered other than 404/400 or with outside bytes: {len(escaped)}")
+    print(f"# escape attempts: {tried}, answered other than 404/400/414 or with outside bytes: {len(escaped)}")
     for e in escaped:
         print("  " + e)
     wrong = [l for l in wrk.stdout.splitlines() if l.startswith("checked ")]
