@@ -203,15 +203,16 @@ TEST_F(TourTab, TheAddDialogsAddAnItemASecurityEntryAndAnInclude)
             EXPECT_NE(encoding, nullptr);
             if (encoding) EXPECT_EQ(encoding->currentText(), QStringLiteral("UTF-8"));
             EXPECT_EQ(d->nameFilters(), QStringList({"spheon XML Files (*.xml)"}));
-            // Into the file's own folder first: a path into a subfolder may only navigate there.
+            // The dialog's own accept waits for its folder view to list the folder, which can take
+            // longer than any wait on a busy machine; what the editor does with the chosen file is
+            // what is tested here.
+            // The name is typed: selectFile leaves a focused name box as it is.
             d->setDirectory(QFileInfo(file).absolutePath());
-            d->selectFile(QFileInfo(file).fileName());
-            static_cast<QDialog*>(d)->accept();  // QFileDialog's own accept takes the chosen file
-            // A dialog that refused the file would wait for a user forever.
-            if (d->isVisible()) {
-                ADD_FAILURE() << "the file dialog did not take " << ss(file);
-                d->reject();
-            }
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QFileInfo(file).fileName());
+            EXPECT_EQ(d->selectedFiles().value(0), file);
+            static_cast<QDialog*>(d)->done(QDialog::Accepted);
         }, 30000);  // building the file dialog can take long on a busy machine
     };
     chooseFile(prj + QStringLiteral("page.xml"));

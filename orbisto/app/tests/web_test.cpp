@@ -138,7 +138,14 @@ TEST_F(WebPreview, LeavingThePreviewWhileItLoadsIsRefused)
     TFormMain& w = window();
     select(nodeNamed(QStringLiteral("无图")));
     showTab(4);
-    ASSERT_TRUE(waitFor([&] { return value(Browser::Preview, "ide.loadstate") == QStringLiteral("Loading"); }, 30000));
+    // The page loads tour.xml and then merges the start scene, which says "Loading" again: wait
+    // for the scene, or the "OK" set below may come before the scene's "Loading".
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return value(Browser::Preview, "xml.url").endsWith(QStringLiteral("scene.xml")) &&
+                   value(Browser::Preview, "ide.loadstate") == QStringLiteral("Loading");
+        },
+        30000));
     showTab(0);
     EXPECT_EQ(w.pages()->currentIndex(), 4);
     w.pages()->setCurrentIndex(1);

@@ -69,6 +69,8 @@ test('angles: the view opens at the given angles under the crosshair and answers
   await page.mouse.move(500, 400);
   await page.mouse.down();
   await page.mouse.move(300, 400, { steps: 8 });
+  // The view turns while the button is held (moveto), by what that time allows.
+  await page.waitForTimeout(600);
   await page.mouse.up();
   await page.waitForTimeout(300);
   assert.ok(Math.abs((await num(page, 'view.hlookat')) - 30) > 5, 'a drag turns the view');

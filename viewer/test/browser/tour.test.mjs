@@ -182,7 +182,8 @@ test('controls: moveto turns while held, keys and wheel follow the settings, use
   await p.mouse.move(400, 300);
   await p.mouse.down();
   await p.mouse.move(600, 300, { steps: 4 });
-  await sleep(400);
+  // Half a second of speeding up and 30 degrees per second at this distance: well over 10.
+  await sleep(800);
   await p.mouse.up();
   const turned = await num(p, 'view.hlookat');
   assert.ok(turned > 10, `moveto turned right by ${turned}`);
@@ -200,8 +201,10 @@ test('controls: moveto turns while held, keys and wheel follow the settings, use
   await p.keyboard.up('a');
   assert.equal(await value(p, 'key'), '65');
   assert.ok((await num(p, 'view.hlookat')) < rest - 2, 'the key turned left');
-  for (let i = 0; i < 8; i++) await p.mouse.wheel(0, -400);
-  await sleep(400);
+  for (let i = 0; i < 16; i++) await p.mouse.wheel(0, -400);
+  // The zoom eases in: it ends at fovmin, however long the frames take.
+  await p.waitForFunction(() => Math.abs(Number(ORB_GetValue('view.fov')) - 60) < 0.5, null, { timeout: 5000 })
+    .catch(() => {});
   assert.ok(Math.abs((await num(p, 'view.fov')) - 60) < 0.5, `fov ${await value(p, 'view.fov')}`);
   assert.ok((await num(p, 'wheels')) >= 1);
 
