@@ -13,6 +13,7 @@
 #include "orbisto/app/properties/propertytree.h"
 #include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/scenepage.h"
+#include "orbisto/app/skin/skinlibrarypage.h"
 #include "orbisto/app/skinpage.h"
 #include "orbisto/app/tipwindow.h"
 #include "orbisto/app/tour/tourpropertyeditor.h"
@@ -94,6 +95,7 @@ TFormMain::TFormMain(const QString& appDir, Prompts prompts, QWidget* parent)
     sceneEditor_ = new TScenePropertyEditor(scenePage_->scenePropertyTree());
     registerPropertyTree(emResourceProperty, projectPage_->resourceTree());
     createBrowsers();
+    createSkinEditor();
     connectScenePage();
     setPublishCheckDialog([this](const CheckReport& report) { return TFormTourCheck::askPublishAnyway(this, report); });
     // Files from the desktop's file manager land on the page controls (dropTargetAt).
@@ -340,6 +342,7 @@ void TFormMain::setPrompts(Prompts prompts)
     prompts_ = std::move(prompts);
     codeEditor_->setPrompts(prompts_);
     planeMapPage_->setPrompts(prompts_);
+    if (skinPage_) skinPage_->libraryPage()->setPrompts(prompts_);
     for (const QPointer<QAbstractItemView>& view : std::as_const(editorTrees_))
         if (auto* tree = qobject_cast<TPropertyTree*>(view.data())) tree->setPrompts(prompts_);
 }

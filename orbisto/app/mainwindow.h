@@ -40,6 +40,7 @@ class QToolBar;
 class QTreeView;
 class ScenePage;
 class SkinPage;
+class TSkinEditor;
 class TPlaneMapPage;
 class SmallPreviewPanel;
 class TFormSynEdit;
@@ -190,6 +191,12 @@ public:
     // Exports item of the open project into a folder the user chooses; cancel ends it.
     void exportItem(const PanoItem& item);
 
+    // The skin tab's editor and library ("当前皮肤", "皮肤选择").
+    TSkinEditor* skinEditor() const;
+    SkinPage* skinPage() const { return skinPage_; }
+    // "导出" of the skin editor: "皮肤保存" with the capture of the skin browser, then the library.
+    void exportSkin();
+
     // The tour properties editor of the "常规" tab.
     TTourPropertyEditor* tourEditor() const { return tourEditor_; }
 
@@ -270,6 +277,13 @@ private:
     // What showing the current tab does to the browsers (also the preview's refresh button).
     void applyTabChange();
     void skinSubTabChange(int index);
+    void createSkinEditor();
+    // The skin browser shows the project's SkinView.html anew (when the skin tab is shown).
+    void reloadSkinView();
+    // A library skin replaced the project's: the editor, the browser and the code editor follow.
+    void skinApplied();
+    // The page of "网络资源": the Config.ini address, else the local page that says where to set it.
+    QUrl skinSiteUrl() const;
     void createBrowsers();
     // The server and the project pages follow the open project.
     void followOpenProject();

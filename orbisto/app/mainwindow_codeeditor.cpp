@@ -4,6 +4,7 @@
 #include "orbisto/app/dialogs/sceneselectdialog.h"
 #include "orbisto/app/mainwindow.h"
 #include "orbisto/app/properties/propertytree.h"
+#include "orbisto/app/skin/skineditor.h"
 #include "orbisto/editors/resources/actioncode.h"
 #include "orbisto/editors/resources/publicresources.h"
 
@@ -20,18 +21,25 @@ void TFormMain::createCodeEditor()
         if (!TfrmSceneSelect::Execute(parent, state_.openProject, false, prompts_, &group, &item)) return std::nullopt;
         return item;
     };
-    // Shared actions through the resources editor, which holds their document; skin actions in
-    // the skin's file.
+    // Shared actions through the resources editor and skin actions through the skin editor, which
+    // hold their documents (a save behind an editor's back would be undone by its next save); the
+    // skin's file when the skin editor could not read it.
     hooks.actionNames = [this]() -> const TPickListSource* { return &resources(); };
     hooks.actionCode = [this](TActionType list, const QString& name) -> std::optional<QString> {
         if (!state_.projectOpen()) return std::nullopt;
-        if (list == atSkin) return SkinActionFile(state_.openProject).actionCode(ActionOwner::Skin, name);
+        if (list == atSkin) {
+            if (skinEditor()->document().isOpen()) return skinEditor()->document().actionCode(ActionOwner::Skin, name);
+            return SkinActionFile(state_.openProject).actionCode(ActionOwner::Skin, name);
+        }
         return resources().actionCode(ActionOwner::Shared, name);
     };
     hooks.setActionCode = [this](TActionType list, const QString& name, const QString& code, QString* error) {
         if (!state_.projectOpen()) return false;
-        if (list == atSkin)
+        if (list == atSkin) {
+            TSkinDocument& skin = skinEditor()->document();
+            if (skin.isOpen()) return skin.setActionCode(ActionOwner::Skin, name, code, error);
             return SkinActionFile(state_.openProject).setActionCode(ActionOwner::Skin, name, code, error);
+        }
         return resources().setActionCode(ActionOwner::Shared, name, code, error);
     };
     hooks.offerTip = [this](int kind, const QPoint& at) { offerTip(kind, at); };

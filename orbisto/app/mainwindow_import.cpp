@@ -8,6 +8,7 @@
 #include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/scene/scenepropertyeditor.h"
 #include "orbisto/app/scenepage.h"
+#include "orbisto/app/skin/skineditor.h"
 #include "orbisto/core/import/contentimport.h"
 #include "orbisto/core/import/multires.h"
 #include "orbisto/core/import/resourceimport.h"
@@ -120,7 +121,10 @@ void TFormMain::importInto(DropTarget target, const QStringList& files)
             planeMapPage_->refresh();
             planeMapPage_->refresh();
             break;
-        case DropTarget::SkinTree: importSkinImages(importContext(), files); break;
+        case DropTarget::SkinTree:
+            importSkinImages(importContext(), files);
+            skinEditor()->refresh();
+            break;
         case DropTarget::None: break;
     }
 }

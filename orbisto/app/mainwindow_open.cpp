@@ -7,6 +7,7 @@
 #include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/scene/scenepropertyeditor.h"
 #include "orbisto/app/scenepage.h"
+#include "orbisto/app/skin/skineditor.h"
 #include "orbisto/app/smallpreviewpanel.h"
 #include "orbisto/app/thumbchooser.h"
 #include "orbisto/app/tour/tourpropertyeditor.h"
@@ -83,11 +84,14 @@ bool TFormMain::openProject(const QString& projectDir)
     QString tourError;
     const bool tourRead = tourEditor_->open(state_.openProject, &tourError);
     planeMapPage_->openProject(state_.openProject);
+    QString skinError;
+    const bool skinRead = skinEditor()->openProject(state_.openProject, &skinError);
     stopBusyTicker();
     setIdleStatus();
     if (!ok) prompts_.errorReport(this, error);
     if (!resourcesRead) prompts_.errorReport(this, resourceError);
     if (ok && !tourRead) prompts_.errorReport(this, tourError);
+    if (ok && !skinRead) prompts_.errorReport(this, skinError);
     return ok;
 }
 
@@ -131,6 +135,7 @@ void TFormMain::clearProjectViews()
     projectPage_->resourcePage()->openProject(QString(), nullptr);
     tourEditor_->close();
     planeMapPage_->openProject(QString());
+    skinEditor()->openProject(QString(), nullptr);
     projectPage_->showNoProject(true);
     sceneModel_->clear();
     contentModel_->clear();

@@ -6,6 +6,7 @@
 #include "orbisto/app/previewpage.h"
 #include "orbisto/app/projectpage.h"
 #include "orbisto/app/scenepage.h"
+#include "orbisto/app/skin/skinlibrarypage.h"
 #include "orbisto/app/skinpage.h"
 #include "orbisto/app/smallpreviewpanel.h"
 #include "orbisto/app/tour/tourpropertyeditor.h"
@@ -21,9 +22,6 @@
 #include <QTabWidget>
 
 namespace {
-
-// The online skin page: none is published, so the "网络资源" tab stays empty.
-const QString kSkinSiteAddress;
 
 QString serverFailedText(int port, const QString& reason)
 {
@@ -119,16 +117,18 @@ void TFormMain::applyTabChange()
         const QString page = resolveProjectPath(state_.openProject, QStringLiteral("SkinView.html"));
         if (QFileInfo::exists(page)) browser(Browser::Skin)->open(QUrl::fromLocalFile(page));
     }
-    if (plan.loadSkinSite && !kSkinSiteAddress.isEmpty()) browser(Browser::SkinSite)->open(QUrl(kSkinSiteAddress));
+    if (plan.loadSkinSite) browser(Browser::SkinSite)->open(skinSiteUrl());
+    if (shownTab_ == PageTab::Skin && skinPage_->subTab() == 1) skinPage_->libraryPage()->rebuild();
 }
 
 void TFormMain::skinSubTabChange(int index)
 {
     if (shownTab_ != PageTab::Skin) return;
-    if (index == kSkinSiteSubTab && !kSkinSiteAddress.isEmpty())
-        browser(Browser::SkinSite)->open(QUrl(kSkinSiteAddress));
+    if (index == kSkinSiteSubTab)
+        browser(Browser::SkinSite)->open(skinSiteUrl());
     else
         browser(Browser::SkinSite)->blank();
+    if (index == 1) skinPage_->libraryPage()->rebuild();
 }
 
 void TFormMain::followOpenProject()

@@ -63,7 +63,6 @@ void TFormMain::connectScenePage()
     setDropTarget(DropTarget::ContentList, contents);
     setDropTarget(DropTarget::ResourceTree, projectPage_->resourcePage()->resourceTree());
     setDropTarget(DropTarget::PlaneMap, pcMain_->widget(2));
-    setDropTarget(DropTarget::SkinTree, pcMain_->widget(3));
 
     scenes->setFileDropCheck([this] { return groupShown() && !isBusy(); });
     contents->setFileDropCheck([this] {
@@ -139,6 +138,9 @@ void TFormMain::connectScenePage()
         [this](QWidget* parent, const TSceneDocument& doc, const TPlacementRequest& request) {
             return TfrmHtmlPageView::Place(parent, state_.appDir, doc, request, prompts_);
         });
+    sceneEditor_->setWebMapDialog([this](QWidget* parent, const TWebMapRequest& request) {
+        return TfrmHtmlPageView::PickOnMap(parent, webMapPageUrl(state_.appDir, request, state_.settings.webMapTiles));
+    });
 }
 
 void TFormMain::updateSceneCommandStates()

@@ -1,11 +1,13 @@
 // The "皮肤" page: the skin browser showing <prj>SkinView.html on the left, and on the right the
-// strip of tabs "当前皮肤", "皮肤选择" and "网络资源"; the last one holds the skin site browser.
-// The skin editor fills the first two. UI thread only.
+// strip of tabs "当前皮肤" (the skin editor), "皮肤选择" (the skin library) and "网络资源" (the
+// skin site browser). UI thread only.
 #pragma once
 
 #include <QWidget>
 
 class QTabWidget;
+class TSkinEditor;
+class TSkinLibraryPage;
 class TWebBrowser;
 
 class SkinPage : public QWidget {
@@ -16,9 +18,8 @@ public:
     TWebBrowser* siteBrowser() const { return site_; }
     QTabWidget* subTabs() const { return tabs_; }
     int subTab() const;
-    // The pages of "当前皮肤" and "皮肤选择", for the skin editor.
-    QWidget* currentSkinTab() const { return current_; }
-    QWidget* libraryTab() const { return library_; }
+    TSkinEditor* skinEditor() const { return current_; }
+    TSkinLibraryPage* libraryPage() const { return library_; }
 
 signals:
     void subTabChanged(int index);
@@ -27,6 +28,6 @@ private:
     TWebBrowser* skin_;
     TWebBrowser* site_;
     QTabWidget* tabs_;
-    QWidget* current_;
-    QWidget* library_;
+    TSkinEditor* current_;
+    TSkinLibraryPage* library_;
 };

@@ -22,7 +22,9 @@ TfrmHtmlPageView::TfrmHtmlPageView(Mode mode, QWidget* parent)
       bridge_(std::make_unique<WebBridge>([this](Browser) { return browser_; }))
 {
     setObjectName(QStringLiteral("frmHtmlPageView"));
-    setWindowTitle(mode == Mode::Edit ? QStringLiteral("编辑") : QStringLiteral("预览"));
+    setWindowTitle(mode == Mode::Edit      ? QStringLiteral("编辑")
+                   : mode == Mode::WebMap ? QStringLiteral("在线地图")
+                                          : QStringLiteral("预览"));
     resize(960, 680);
     if (mode == Mode::Preview) {
         buttons_->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole)
@@ -86,6 +88,18 @@ std::optional<TPlacementResult> TfrmHtmlPageView::Place(QWidget* parent, const Q
     dialog.openPage(QUrl::fromLocalFile(folder + QStringLiteral("editor.html")));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return result;
+}
+
+std::optional<std::pair<QString, QString>> TfrmHtmlPageView::PickOnMap(QWidget* parent, const QUrl& page)
+{
+    TfrmHtmlPageView dialog(Mode::WebMap, parent);
+    std::pair<QString, QString> picked;
+    dialog.setConfirmHandler([&] {
+        picked = {dialog.getValue(QStringLiteral("lng")), dialog.getValue(QStringLiteral("lat"))};
+    });
+    dialog.openPage(page);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return picked;
 }
 
 void TfrmHtmlPageView::Preview(QWidget* parent, const QUrl& page)

@@ -2,7 +2,8 @@
 // browser, in one of its modes: "编辑" (the placement page editor.html on the tmp.xml written
 // beside it; "确定" reads the answers through the page's ORB_GetValue) and "预览" (a page shown
 // after its document was written; only closed). Links that would open a new window stay in the
-// dialog's browser. UI thread only.
+// dialog's browser; "在线地图" shows the web map page and reads the picked position on "确定".
+// UI thread only.
 #pragma once
 
 #include "orbisto/app/prompts.h"
@@ -21,7 +22,7 @@ class WebBridge;
 class TfrmHtmlPageView : public QDialog {
     Q_OBJECT
 public:
-    enum class Mode { Edit, Preview };
+    enum class Mode { Edit, Preview, WebMap };
 
     explicit TfrmHtmlPageView(Mode mode, QWidget* parent = nullptr);
     ~TfrmHtmlPageView() override;
@@ -41,6 +42,9 @@ public:
     // not be written (reported through prompts).
     static std::optional<TPlacementResult> Place(QWidget* parent, const QString& appDir, const TSceneDocument& doc,
                                                  const TPlacementRequest& request, const Prompts& prompts);
+    // The web map page under the caption "在线地图": the page's "lng" and "lat" on "确定"; nullopt
+    // when cancelled.
+    static std::optional<std::pair<QString, QString>> PickOnMap(QWidget* parent, const QUrl& page);
     // Shows page under the caption "预览" until the user closes the dialog.
     static void Preview(QWidget* parent, const QUrl& page);
 

@@ -60,6 +60,7 @@ TScenePropertyEditor::TScenePropertyEditor(TPropertyTree* tree) : QObject(tree),
                      [this](const TPickRequest& r) { return cropElement(r, TSceneList::Hotspots); });
     tree_->setPicker(Picker::PluginCrop, [this](const TPickRequest& r) { return cropElement(r, TSceneList::Plugins); });
     tree_->setPicker(Picker::MarkerDialog, [this](const TPickRequest& r) { return markOnPlaneMap(r); });
+    tree_->setPicker(Picker::WebMap, [this](const TPickRequest& r) { return pickOnWebMap(r); });
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree_, &QWidget::customContextMenuRequested, this, &TScenePropertyEditor::contextPopup);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -233,6 +234,21 @@ std::optional<QString> TScenePropertyEditor::markOnPlaneMap(const TPickRequest& 
     QString error;
     TPropertyTreeModel* model = tree_->propertyModel();
     for (TPropertyNode* row : applyMarker(&doc_, request.node, point->first, point->second, &ok, &error))
+        model->nodeChanged(model->indexOf(row, 1));
+    if (!ok) reportLater(writeFailedMessage(error));
+    return std::nullopt;  // the rows are written
+}
+
+std::optional<QString> TScenePropertyEditor::pickOnWebMap(const TPickRequest& request)
+{
+    if (!doc_.isOpen() || !webMapDialog_) return std::nullopt;
+    doc_.syncWithDisk();
+    const auto picked = webMapDialog_(request.dialogParent, webMapRequest(doc_));
+    if (!picked) return std::nullopt;
+    bool ok = true;
+    QString error;
+    TPropertyTreeModel* model = tree_->propertyModel();
+    for (TPropertyNode* row : applyWebMap(&doc_, request.node, picked->first, picked->second, &ok, &error))
         model->nodeChanged(model->indexOf(row, 1));
     if (!ok) reportLater(writeFailedMessage(error));
     return std::nullopt;  // the rows are written

@@ -7,6 +7,7 @@
 
 #include "orbisto/app/properties/entrypoints.h"
 #include "orbisto/editors/map/marker.h"
+#include "orbisto/editors/map/webmap.h"
 #include "orbisto/editors/scene/placement.h"
 #include "orbisto/editors/scene/smallpreview.h"
 
@@ -20,6 +21,10 @@ class TPropertyTree;
 // when cancelled.
 using TPlacementDialogEntry = std::function<std::optional<TPlacementResult>(QWidget* parent, const TSceneDocument& doc,
                                                                             const TPlacementRequest& request)>;
+// Opens the web map at the scene's position: the picked longitude and latitude, or nullopt when
+// cancelled.
+using TWebMapDialogEntry = std::function<std::optional<std::pair<QString, QString>>(QWidget* parent,
+                                                                                     const TWebMapRequest& request)>;
 
 class TScenePropertyEditor : public QObject {
     Q_OBJECT
@@ -35,6 +40,7 @@ public:
     // The small preview's bridge (element values are pushed into it); null: none.
     void setBridge(ScriptBridge* bridge) { bridge_ = bridge; }
     void setPlacementDialog(TPlacementDialogEntry entry) { placementDialog_ = std::move(entry); }
+    void setWebMapDialog(TWebMapDialogEntry entry) { webMapDialog_ = std::move(entry); }
 
     // The commands. Hotspots: tag 1 image, 2 video, 3 polygonal; plugins: 1 image, 2 container.
     // Each asks for the name ("请输入名称"), refuses a taken one and shows the new element.
@@ -64,11 +70,14 @@ private:
     std::optional<QString> cropElement(const TPickRequest& request, TSceneList list);
     // The marker dialog on the scene's plane-map picture; sets both position rows itself.
     std::optional<QString> markOnPlaneMap(const TPickRequest& request);
+    // The web map at the scene's position; sets both GPS rows itself.
+    std::optional<QString> pickOnWebMap(const TPickRequest& request);
     void reportLater(const QString& text);
 
     TPropertyTree* tree_;
     TSceneDocument doc_;
     ScriptBridge* bridge_ = nullptr;
     TPlacementDialogEntry placementDialog_;
+    TWebMapDialogEntry webMapDialog_;
     QMenu* menus_[7] = {};  // by TSceneMenu
 };

@@ -9,6 +9,8 @@
 #include "orbisto/app/resources/resourcepage.h"
 #include "orbisto/app/scene/scenepropertyeditor.h"
 #include "orbisto/app/planmap/planemappage.h"
+#include "orbisto/app/skin/skineditor.h"
+#include "orbisto/app/skin/skinstructuretree.h"
 #include "orbisto/app/tests/guifixture.h"
 #include "orbisto/app/thumbchooser.h"
 #include "orbisto/core/project/indexfiles.h"
@@ -342,10 +344,11 @@ TEST_F(ScenesTest, DropsOnTheOtherPages)
     // The tab's picture list shows it at once.
     EXPECT_EQ(w.planeMapPage()->pictureList()->topLevelItemCount(), 1);
 
-    pages->setCurrentIndex(3);  // "皮肤"
-    QWidget* skin = pages->currentWidget();
+    pages->setCurrentIndex(3);  // "皮肤": onto the structure tree, whose "素材文件" shows it at once
+    QWidget* skin = w.skinEditor()->structureTree();
     w.dropFiles({qs(dir / "in/logo.png")}, skin->mapTo(&w, skin->rect().center()));
     EXPECT_EQ(read_file(ss(project) + "skin/logo.png"), "png");
+    EXPECT_NE(w.skinEditor()->nodeOf(stResFile, QStringLiteral("skin/logo.png")), nullptr);
     EXPECT_TRUE(informed.isEmpty()) << ss(informed.join("\n"));
 }
 

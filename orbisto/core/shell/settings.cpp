@@ -60,6 +60,8 @@ AppSettings readSettings(const QString& iniPath)
     readString(ini, QStringLiteral("WebMap/xWebMap"), &s.xWebMap);
     readString(ini, QStringLiteral("WebMap/WebMapKey"), &s.webMapKey);
     readBool(ini, QStringLiteral("Editor/EngName"), &s.engName);
+    readString(ini, QStringLiteral("WebMap/TileUrl"), &s.webMapTiles);
+    readString(ini, QStringLiteral("SkinSite/Address"), &s.skinSiteAddress);
     int port = s.webServerPort;
     if (readInt(ini, QStringLiteral("WebServer/Port"), &port) && port > 0 && port < 65536) s.webServerPort = port;
     return s;

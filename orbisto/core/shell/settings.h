@@ -11,6 +11,9 @@ struct AppSettings {
     QString webMapKey;       // [WebMap] WebMapKey: key of the online map service
     bool engName = false;    // [Editor] EngName: property editors show raw attribute names
     int webServerPort = 81;  // [WebServer] Port: port of the local preview server
+    // Set by hand in the file and never written back by the settings dialog:
+    QString webMapTiles;      // [WebMap] TileUrl: the web map's tile URL template ({z}/{x}/{y}); empty: OpenStreetMap
+    QString skinSiteAddress;  // [SkinSite] Address: the page of the "网络资源" tab; empty: a local hint page
 };
 
 // "<appDir>Config.ini".

@@ -57,6 +57,17 @@ TEST(Settings, EachKeyIsReadOnItsOwn)
     EXPECT_EQ(s.xWebMap, QStringLiteral("osm"));
     EXPECT_EQ(s.webServerPort, 81);  // out of range: default
 
+    // Keys set by hand: read, and kept as they are when the dialog's keys are written.
+    write_file(dir / "hand.ini",
+               "[WebMap]\nTileUrl=https://{s}.tiles.example/{z}/{x}/{y}.png\n[SkinSite]\nAddress=http://skins.example/\n");
+    AppSettings h = readSettings(qs(dir / "hand.ini"));
+    EXPECT_EQ(h.webMapTiles, QStringLiteral("https://{s}.tiles.example/{z}/{x}/{y}.png"));
+    EXPECT_EQ(h.skinSiteAddress, QStringLiteral("http://skins.example/"));
+    h.webMapTiles.clear();
+    QString error;
+    ASSERT_TRUE(writeSettings(qs(dir / "hand.ini"), h, &error)) << ss(error);
+    EXPECT_EQ(readSettings(qs(dir / "hand.ini")).webMapTiles, QStringLiteral("https://{s}.tiles.example/{z}/{x}/{y}.png"));
+
     write_file(dir / "Config.ini", "[Config]\nShowTip=0\nShowTipTime=five\n[Editor]\nEngName=true\n");
     const AppSettings t = readSettings(qs(dir / "Config.ini"));
     EXPECT_FALSE(t.showTip);

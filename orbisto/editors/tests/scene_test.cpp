@@ -8,6 +8,7 @@
 #include "orbisto/core/xml/xmlnodes.h"
 #include "orbisto/editors/framework/commit.h"
 #include "orbisto/editors/map/marker.h"
+#include "orbisto/editors/map/webmap.h"
 #include "orbisto/editors/scene/placement.h"
 
 #include <map>
@@ -481,4 +482,34 @@ TEST_F(SceneEditorTest, TheMarkerDialogOpensOnThePictureAndSetsBothPlaneMapRows)
     // The same point again writes nothing.
     EXPECT_TRUE(applyMarker(&doc, x, QStringLiteral("15"), QStringLiteral("25"), &ok, &error).empty());
     EXPECT_TRUE(ok);
+}
+
+TEST_F(SceneEditorTest, TheWebMapOpensAtTheSceneAndSetsBothGpsRows)
+{
+    TWebMapRequest request = webMapRequest(doc);
+    EXPECT_EQ(request.lon, QStringLiteral("120.5"));
+    EXPECT_EQ(request.lat, QStringLiteral("0"));  // not in the document
+    request.key = QStringLiteral("k&y=1");
+    request.lon = QStringLiteral("120.15");
+    request.lat = QStringLiteral("-30.5");
+    const QUrl page = webMapPageUrl(QStringLiteral("/app/"), request, QStringLiteral(" https://t.example/{z}/{x}/{y}.png "));
+    EXPECT_EQ(page.path(), QStringLiteral("/app/HtmlPageView/WebMap.html"));
+    EXPECT_EQ(page.query(QUrl::FullyEncoded),
+              QStringLiteral("key=k%26y%3D1&&lon=120.15&&lat=-30.5&&provider=&&tiles=https%3A%2F%2Ft.example%2F%7Bz%7D%2F%7Bx%7D%2F%7By%7D.png"));
+    EXPECT_FALSE(webMapPageUrl(QStringLiteral("/app/"), request, QString()).query().contains(QStringLiteral("tiles")));
+
+    TPropertyNode* lon = named(top(1), "gps_lon");
+    bool ok = false;
+    QString error;
+    // A page that did not answer, or answered nonsense, changes nothing.
+    for (const auto& [lng, lat] : {std::pair{"", "30"}, {"200", "30"}, {"120", "-91"}, {"east", "1"}}) {
+        EXPECT_TRUE(applyWebMap(&doc, lon, QString::fromUtf8(lng), QString::fromUtf8(lat), &ok, &error).empty()) << lng;
+        EXPECT_TRUE(ok);
+    }
+    EXPECT_EQ(applyWebMap(&doc, lon, QStringLiteral(" -70.25"), QStringLiteral("-33.45 "), &ok, &error).size(), 2u);
+    ASSERT_TRUE(ok) << ss(error);
+    EXPECT_EQ(lon->data().Value, QStringLiteral("-70.25"));
+    EXPECT_EQ(sceneAttr("/spheon/location", "gps_lat"), "-33.45");
+    EXPECT_EQ(itemAttr("gps_lon"), "-70.25");
+    EXPECT_NE(read_file(ss(project) + "scene/SceneList_Gps.json").find("-33.45"), std::string::npos);
 }
