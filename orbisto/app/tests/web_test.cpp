@@ -78,7 +78,7 @@ protected:
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
     }
 
-    QString value(Browser b, const char* path) { return window().bridge().JS_GetValue(b, QString::fromLatin1(path)); }
+    QString value(Browser b, const char* path) { return window().bridge().JS_GetValue(b, QString::fromUtf8(path)); }
 
     // Waits until the browser's viewer reports "OK"; returns every load state seen, in order.
     QStringList waitLoaded(Browser b, int timeoutMs = 30000)
@@ -332,6 +332,8 @@ TEST_F(WebPreview, ThePlacementPagePlacesAHotspotAndThePreviewShowsTheScene)
     EXPECT_EQ(valueOf("ath"), QStringLiteral("33.5"));
     EXPECT_EQ(valueOf("atv"), QStringLiteral("-7"));
     EXPECT_TRUE(m->node(row("atv"))->data().Changed);
+    // The small preview under the list shows the hotspot where it was placed.
+    EXPECT_TRUE(waitFor([&] { return value(Browser::SmallPreview, "hotspot[去大厅].ath") == QStringLiteral("33.5"); }, 30000));
 
     // The shape: the copy "ide" opens at the hotspot with its picture; its turn and scale come back.
     place("rx", [&](TfrmHtmlPageView* d) {
