@@ -242,8 +242,9 @@ int rebuildListsCommand(const Args& args)
     return 0;
 }
 
-// Progress of a copy on one line rewritten in place whenever the whole percent changes; end()
-// blanks that line again.
+// Progress of a copy on one line of the error stream, rewritten in place whenever the whole percent
+// changes; end() blanks that line again. The standard output keeps only the result (the folder), so
+// that scripts can take it as it is.
 class ProgressLine {
 public:
     CopyProgressFn hook()
@@ -253,13 +254,13 @@ public:
             if (percent == last_ && p.filesTotal == total_) return;
             last_ = percent;
             total_ = p.filesTotal;
-            width_ = std::printf("copying %d of %d files (%d%%)\r", p.filesDone, p.filesTotal, percent);
-            std::fflush(stdout);
+            width_ = std::fprintf(stderr, "copying %d of %d files (%d%%)\r", p.filesDone, p.filesTotal, percent);
+            std::fflush(stderr);
         };
     }
     void end()
     {
-        if (width_ > 0) std::printf("%*s\r", width_ - 1, "");
+        if (width_ > 0) std::fprintf(stderr, "%*s\r", width_ - 1, "");
     }
 
 private:

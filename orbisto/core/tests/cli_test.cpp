@@ -247,6 +247,9 @@ TEST(OrbistoCli, PublishAndExport)
     EXPECT_NE(r.out.find("\r"), std::string::npos);
     EXPECT_TRUE(file_exists(dir / "out/tour/scene/" + group + "/S1/cube/cube_f.jpg"));
     EXPECT_FALSE(file_exists(dir / "out/tour/project.xml"));
+    // The standard output is the folder alone, for scripts; the progress goes to the error stream.
+    r = run_process("/bin/sh", {"-c", "\"$0\" publish \"$1\" \"$2\" 2>/dev/null", cli(), project, dir / "quiet"});
+    EXPECT_EQ(r.out, dir / "quiet/tour/\n");
     r = run_process(cli(), {"publish", project, dir / "out"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(without_progress(r.out), "orbisto-cli: 目标文件夹已存在 tour !\n");

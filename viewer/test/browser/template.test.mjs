@@ -1,11 +1,12 @@
 // A tour made by orbisto-cli from the shipped project template plays in the viewer: start scene,
-// skin with its sprite buttons, scene switching through the page bar and the ORB_LoadScene action.
+// skin with its sprite buttons, scene switching through the page bar and the ORB_LoadScene action,
+// and in its published copy a hotspot that leads to the other scene.
 import test, { after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { BUILD_DIR, FACE_COLOURS, launch, near, serve, settle, shot, solidJpeg, tempDir, waitValue, write } from './support.mjs';
+import { BUILD_DIR, FACE_COLOURS, launch, near, serve, settle, shot, solidJpeg, solidPng, tempDir, waitValue, write } from './support.mjs';
 import { writeUtf16 } from './fixtures.mjs';
 
 const APP_DIR = process.env.APP_DIR || path.resolve(BUILD_DIR, '../app');
@@ -28,8 +29,12 @@ before(async () => {
   SCENES.forEach((s, i) => {
     const dir = path.join(project, 'scene', group, s);
     for (const side of Object.keys(FACE_COLOURS)) write(path.join(dir, 'cube', `cube_${side}.jpg`), solidJpeg(128, 128, tint(side, i * 60)));
-    writeUtf16(path.join(dir, 'scene.xml'), template.replace('#SCENENAME#', s).replace(/#[A-Z]+#/g, '').replace('encoding="utf-8"', 'encoding="utf-16"'));
+    let doc = template.replace('#SCENENAME#', s).replace(/#[A-Z]+#/g, '').replace('encoding="utf-8"', 'encoding="utf-16"');
+    // The first scene's hotspot, as the scene editor writes it, leads to the second scene.
+    if (i === 0) doc = doc.replace('</spheon>', `\t<hotspot name="去场景2" type="Image" url="%FIRSTXML%/files/hotspot/go.png" ath="40" atv="0" onclick="ORB_LoadScene(${group},${SCENES[1]});" />\n</spheon>`);
+    writeUtf16(path.join(dir, 'scene.xml'), doc);
   });
+  write(path.join(project, 'files/hotspot/go.png'), solidPng(60, 60, [255, 255, 255]));
   const items = SCENES.map((s, i) => `<sceneitem order="${i + 1}" name="${s}" title="场景${i + 1}" />`).join('');
   writeUtf16(path.join(project, 'scene', group, 'GroupScenes.xml'), `<GroupScenes><Group DefaultScene="${SCENES[1]}"><Scenes>${items}</Scenes></Group></GroupScenes>`);
   const tour = path.join(project, 'tour.xml');
@@ -72,6 +77,30 @@ test('a project made from the template plays its start scene, skin and scene cha
   const missing = server.requests.filter((r) => r !== '/favicon.ico' && !fs.existsSync(path.join(project, r)));
   assert.deepEqual(missing, []);
   await page.close();
+});
+
+test('in the published tour a hotspot with ORB_LoadScene leads to the other scene on click', async () => {
+  const target = execFileSync(CLI, ['publish', project, tempDir('published')], { encoding: 'utf8' }).trim();
+  assert.ok(!fs.existsSync(path.join(target, 'project.xml')), 'a published copy');
+  const published = await serve(target);
+  const page = await browser.page();
+  try {
+    await page.goto(`${published.url}index.html`);
+    await waitValue(page, 'ide.loadstate', 'OK');
+    await loaded(page, SCENES[1]);
+    await page.locator('#scenes button', { hasText: '场景1' }).click();
+    await loaded(page, SCENES[0]);
+    // The hotspot lies 40 degrees right of the centre: tan(40°) of the 400 px to the edge.
+    const x = 400 + 400 * Math.tan((40 * Math.PI) / 180);
+    assert.ok(near((await shot(page)).pixel(x, 300), [255, 255, 255], 10), 'the hotspot is shown');
+    await page.waitForTimeout(350);
+    await page.mouse.click(x, 300);
+    await loaded(page, SCENES[1]);
+    assert.ok(near((await shot(page)).pixel(400, 300), tint('f', 60)), 'the second scene after the click');
+  } finally {
+    await page.close();
+    await published.close();
+  }
 });
 
 test('a fresh project without scenes shows its working skin over the tour background and says why it is empty', async () => {
