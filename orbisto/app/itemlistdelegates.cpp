@@ -69,7 +69,8 @@ void ItemRowDelegate::paintName(QPainter* painter, const QStyleOptionViewItem& o
 
     // Folder names are long time stamps: a slightly smaller font lets them show whole in the
     // column; what still does not fit ends in an ellipsis.
-    QStringList lines = text.split(QLatin1Char('\n'));
+    // Name and title: the item's display text carries its line break as a line separator.
+    QStringList lines = QString(text).replace(QChar::LineSeparator, QLatin1Char('\n')).split(QLatin1Char('\n'));
     QFont font = option.font;
     const qreal smallest = font.pointSizeF() * 0.8;
     auto widest = [&lines](const QFontMetrics& m) {
