@@ -72,6 +72,14 @@ export class SpheonViewer {
       this.idleFired = false;
     };
     this.lastInput = performance.now();
+    // Where the pointer is, for texts shown next to it; pointerover comes before the mouseenter
+    // that starts a hotspot's onhover.
+    const track = (e) => {
+      const r = box.getBoundingClientRect();
+      this.pointer = { x: e.clientX - r.left, y: e.clientY - r.top };
+    };
+    box.addEventListener('pointermove', track, true);
+    box.addEventListener('pointerover', track, true);
     box.addEventListener('pointerdown', () => {
       input();
       this.fire('onmousedown');
@@ -519,12 +527,27 @@ export class SpheonViewer {
     }
   }
 
-  // A short text over the panorama; text styles are not applied.
-  showText(text) {
-    this.textBox.textContent = text;
-    this.textBox.style.display = text ? 'block' : 'none';
+  // A short text over the panorama; text styles are not applied. Shown by a hotspot the pointer
+  // is over (its onhover), it stands above the pointer and goes when the pointer leaves.
+  showText(text, scope = null) {
+    const box = this.textBox;
+    box.textContent = text;
+    box.style.display = text ? 'block' : 'none';
+    const atPointer = !!(scope && this.pointer && scope === this.hotspotView.hover);
+    box.classList.toggle('spheon-text-at-pointer', atPointer);
+    box.style.left = atPointer ? `${this.pointer.x}px` : '';
+    box.style.top = atPointer ? `${this.pointer.y}px` : '';
+    this.textOwner = scope;
     clearTimeout(this.textTimer);
-    this.textTimer = setTimeout(() => { this.textBox.style.display = 'none'; }, 2500);
+    this.textTimer = setTimeout(() => { box.style.display = 'none'; }, 2500);
+  }
+
+  /** Hides the text when the given item showed it. */
+  hideText(owner) {
+    if (!owner || this.textOwner !== owner) return;
+    clearTimeout(this.textTimer);
+    this.textBox.style.display = 'none';
+    this.textOwner = null;
   }
 
   showError(message) {
