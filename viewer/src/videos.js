@@ -44,6 +44,7 @@ export class Videos {
     this.release(item);
     const video = document.createElement('video');
     video.className = 'spheon-video';
+    video.dataset.hotspot = item.name;
     video.playsInline = true;
     video.preload = 'auto';
     video.disablePictureInPicture = true;

@@ -17,7 +17,7 @@ import { Progress } from './progress.js';
 import { ActionRunner } from './runner.js';
 import { Sounds } from './sounds.js';
 import { folderOf, resolveUrl } from './urls.js';
-import { TourMusic } from './tourmusic.js';
+import { Music } from './music.js';
 import { LoadError, loadXmlDocument } from './xmlload.js';
 import { VariableTree, ITEM_TAGS } from './variables.js';
 import { ViewControl } from './view.js';
@@ -57,7 +57,8 @@ export class SpheonViewer {
     this.autorotate = new AutoRotate(this);
     this.controls = new Controls(this);
     this.menu = new ContextMenu(this);
-    this.music = new TourMusic(this);
+    this.sceneMusic = new Music(this, 'scenemusic', { enabledByDefault: false });
+    this.music = new Music(this, 'tourmusic', { enabledByDefault: true, held: () => this.sceneMusic.active() });
     this.progress = new Progress(this);
     this.sounds = new Sounds(this);
     this.listenForInput();
@@ -284,6 +285,8 @@ export class SpheonViewer {
       this.elements.clear();
     } else {
       this.events = this.events.filter((e) => e.origin !== 'pano');
+      // The music of a scene is the scene's own: the next one plays its own or none.
+      this.elements.delete('scenemusic');
     }
     this.image = null;
     const previews = elements.filter((e) => e.el.tagName.toLowerCase() === 'preview');
@@ -313,6 +316,7 @@ export class SpheonViewer {
         const old = this.elements.get(t);
         const item = old ?? new Item(t, {}, origin);
         Object.assign(item.attrs, a);
+        item.base = item.base ?? base;
         this.elements.set(t, item);
         if (t === 'contextmenu') {
           const items = Array.from(el.children).filter((c) => c.tagName.toLowerCase() === 'item').map(attrsOf);
@@ -328,7 +332,7 @@ export class SpheonViewer {
     for (const item of this.hotspots.items) this.hotspotView.render(item);
     this.layerView.renderAll();
     this.controls.apply();
-    this.music.update();
+    this.musicChanged();
     this.editor.update();
   }
 
@@ -483,6 +487,12 @@ export class SpheonViewer {
 
   // The page's viewer element fills the screen (browsers allow it only in answer to a click or key).
 
+
+  /** The scene's and the tour's music follow their elements (the tour's waits for the scene's). */
+  musicChanged() {
+    this.sceneMusic.update();
+    this.music.update();
+  }
 
   // ---------------------------------------------------------------- events and text
 
