@@ -12,6 +12,7 @@ import { describeImage, attrsOf } from './image.js';
 import { Editor } from './editor.js';
 import { Hotspots } from './hotspots.js';
 import { Layers } from './layers.js';
+import { LensFlares, readFlareSet } from './lensflares.js';
 import { Item, NamedList, bool, cssColor } from './model.js';
 import { Progress } from './progress.js';
 import { ActionRunner } from './runner.js';
@@ -160,6 +161,7 @@ export class SpheonViewer {
     this.markers = this.psv.getPlugin(MarkersPlugin);
     this.hotspotView = new Hotspots(this, this.markers);
     this.layerView = new Layers(this, this.layerRoot);
+    this.flareView = new LensFlares(this);
     this.editor = new Editor(this);
     this.psv.addEventListener('click', (e) => {
       if (!e.data.rightclick) this.fire('onclick');
@@ -283,6 +285,7 @@ export class SpheonViewer {
       this.events = [];
       this.scenes = new NamedList('scene');
       this.elements.clear();
+      this.flareView.clearSets();
     } else {
       this.events = this.events.filter((e) => e.origin !== 'pano');
       // The music of a scene is the scene's own: the next one plays its own or none.
@@ -305,6 +308,8 @@ export class SpheonViewer {
         if (a.name) this.actions.set(a.name.toLowerCase(), el.textContent ?? '');
       } else if (t === 'style') {
         if (a.name) this.styles.set(a.name.toLowerCase(), a);
+      } else if (t === 'lensflareset') {
+        if (a.name) this.flareView.addSet(readFlareSet(el, a, base, (u, b) => this.resolve(u, b)));
       } else if (t === 'events') {
         this.events.push({ attrs: a, origin: a.keep === 'true' ? 'tour' : origin });
       } else if (t === 'scene') {
@@ -332,6 +337,7 @@ export class SpheonViewer {
     for (const item of this.hotspots.items) this.hotspotView.render(item);
     this.layerView.renderAll();
     this.controls.apply();
+    this.flareView.invalidate();
     this.musicChanged();
     this.editor.update();
   }
@@ -371,6 +377,7 @@ export class SpheonViewer {
   unrender(kind, item) {
     if (kind === 'hotspot') this.hotspotView.remove(item);
     else if (kind === 'layer') this.layerView.remove(item);
+    else if (kind === 'lensflare') this.flareView.invalidate();
   }
 
   // Attribute of an item's style ("style1|style2", later ones win); read at render time, so a
@@ -414,6 +421,7 @@ export class SpheonViewer {
 
   itemChanged(item) {
     if (item.kind === 'hotspot') this.hotspotView.render(item);
+    else if (item.kind === 'lensflare') this.flareView.invalidate();
     else if (item.kind === 'layer') {
       this.layerView.render(item);
       for (const child of this.layers.items) {
