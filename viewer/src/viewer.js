@@ -20,6 +20,7 @@ import { Sounds } from './sounds.js';
 import { folderOf, resolveUrl } from './urls.js';
 import { Music } from './music.js';
 import { LoadError, loadXmlDocument } from './xmlload.js';
+import { TextBox } from './text.js';
 import { VariableTree, ITEM_TAGS } from './variables.js';
 import { ViewControl } from './view.js';
 
@@ -74,14 +75,6 @@ export class SpheonViewer {
       this.idleFired = false;
     };
     this.lastInput = performance.now();
-    // Where the pointer is, for texts shown next to it; pointerover comes before the mouseenter
-    // that starts a hotspot's onhover.
-    const track = (e) => {
-      const r = box.getBoundingClientRect();
-      this.pointer = { x: e.clientX - r.left, y: e.clientY - r.top };
-    };
-    box.addEventListener('pointermove', track, true);
-    box.addEventListener('pointerover', track, true);
     box.addEventListener('pointerdown', () => {
       input();
       this.fire('onmousedown');
@@ -135,9 +128,7 @@ export class SpheonViewer {
     this.errorBox = document.createElement('div');
     this.errorBox.className = 'spheon-error';
     box.appendChild(this.errorBox);
-    this.textBox = document.createElement('div');
-    this.textBox.className = 'spheon-text';
-    box.appendChild(this.textBox);
+    this.text = new TextBox(box);
     this.box = box;
     this.psv = new Renderer({
       container: pano,
@@ -493,9 +484,6 @@ export class SpheonViewer {
     if (seconds > 0 && this.image && this.psv.state.ready) this.blend.freeze(seconds);
   }
 
-  // The page's viewer element fills the screen (browsers allow it only in answer to a click or key).
-
-
   /** The scene's and the tour's music follow their elements (the tour's waits for the scene's). */
   musicChanged() {
     this.sceneMusic.update();
@@ -545,27 +533,12 @@ export class SpheonViewer {
     }
   }
 
-  // A short text over the panorama; text styles are not applied. Shown by a hotspot the pointer
-  // is over (its onhover), it stands above the pointer and goes when the pointer leaves.
   showText(text, scope = null) {
-    const box = this.textBox;
-    box.textContent = text;
-    box.style.display = text ? 'block' : 'none';
-    const atPointer = !!(scope && this.pointer && scope === this.hotspotView.hover);
-    box.classList.toggle('spheon-text-at-pointer', atPointer);
-    box.style.left = atPointer ? `${this.pointer.x}px` : '';
-    box.style.top = atPointer ? `${this.pointer.y}px` : '';
-    this.textOwner = scope;
-    clearTimeout(this.textTimer);
-    this.textTimer = setTimeout(() => { box.style.display = 'none'; }, 2500);
+    this.text.show(text, scope, !!scope && scope === this.hotspotView.hover);
   }
 
-  /** Hides the text when the given item showed it. */
   hideText(owner) {
-    if (!owner || this.textOwner !== owner) return;
-    clearTimeout(this.textTimer);
-    this.textBox.style.display = 'none';
-    this.textOwner = null;
+    this.text.hide(owner);
   }
 
   showError(message) {
