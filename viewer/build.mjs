@@ -1,4 +1,5 @@
-// Bundles the viewer and its embedding script into two self-contained IIFE files.
+// Bundles the viewer, its embedding script and the web map page's script into self-contained
+// IIFE files.
 //   node build.mjs <output folder>
 import { build } from 'esbuild';
 import path from 'node:path';
@@ -22,4 +23,5 @@ const common = {
 await Promise.all([
   build({ ...common, entryPoints: [path.join(here, 'src/spheoniphone.js')], outfile: path.join(outdir, 'spheoniphone.js') }),
   build({ ...common, entryPoints: [path.join(here, 'src/swfspheon.js')], outfile: path.join(outdir, 'swfspheon.js') }),
+  build({ ...common, entryPoints: [path.join(here, 'src/webmap/webmap.js')], outfile: path.join(outdir, 'webmap.js') }),
 ]);

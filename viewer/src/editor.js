@@ -157,7 +157,8 @@ export class Editor {
     this.poly = poly;
     Object.assign(poly.attrs, {
       type: 'Ploygonal', fillcolor: '0x3399FF', fillalpha: '0.3', bordercolor: '0x3399FF', borderalpha: '1',
-      borderwidth: '2', fillalphahover: '0.3', borderwidthhover: '2', borderalphahover: '1',
+      borderwidth: '2', fillcolorhover: '0x3399FF', fillalphahover: '0.3', bordercolorhover: '0x3399FF',
+      borderwidthhover: '2', borderalphahover: '1',
       // Clicks inside the polygon add points too.
       enabled: 'false',
     });

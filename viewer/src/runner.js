@@ -194,7 +194,7 @@ export class ActionRunner {
         this.js(args.map((a) => a.text).join(','), scope);
         return;
       case 'showtext':
-        this.v.showText(String(val(0) ?? ''));
+        this.v.showText(String(val(0) ?? ''), scope);
         return;
       case 'trace': case 'showlog': case 'error':
         if (lower !== 'showlog') console[lower === 'error' ? 'error' : 'log'](`spheon: ${args.map((a) => this.value(a, scope)).join('')}`);

@@ -9,7 +9,7 @@ export const ITEM_TAGS = { hotspot: 'hotspot', plugin: 'layer', layer: 'layer', 
 // Points a polygon may be given by actions: a count of billions would never finish.
 const MAX_POINTS = 10000;
 // Elements whose attributes the bridge and actions may set before a document wrote them.
-const SETTING_TAGS = /^(ide|events|autorotate|control|display|area|contextmenu|tourmusic|progress)$/;
+const SETTING_TAGS = /^(ide|events|autorotate|control|display|area|contextmenu|tourmusic|scenemusic|progress)$/;
 
 export class VariableTree {
   constructor(viewer) {
@@ -133,7 +133,7 @@ export class VariableTree {
       el.set(rest[0].name, text);
       if (head === 'events' && !known) this.v.events.push({ attrs: el.attrs, origin: 'tour' });
       if (head === 'control') this.v.controls.apply();
-      if (head === 'tourmusic') this.v.music.update();
+      if (head === 'tourmusic' || head === 'scenemusic') this.v.musicChanged();
       return true;
     }
     this.globals.set(String(path).trim().toLowerCase(), text);

@@ -12,13 +12,15 @@ import { describeImage, attrsOf } from './image.js';
 import { Editor } from './editor.js';
 import { Hotspots } from './hotspots.js';
 import { Layers } from './layers.js';
+import { LensFlares, readFlareSet } from './lensflares.js';
 import { Item, NamedList, bool, cssColor } from './model.js';
 import { Progress } from './progress.js';
 import { ActionRunner } from './runner.js';
 import { Sounds } from './sounds.js';
 import { folderOf, resolveUrl } from './urls.js';
-import { TourMusic } from './tourmusic.js';
+import { Music } from './music.js';
 import { LoadError, loadXmlDocument } from './xmlload.js';
+import { TextBox } from './text.js';
 import { VariableTree, ITEM_TAGS } from './variables.js';
 import { ViewControl } from './view.js';
 
@@ -57,7 +59,8 @@ export class SpheonViewer {
     this.autorotate = new AutoRotate(this);
     this.controls = new Controls(this);
     this.menu = new ContextMenu(this);
-    this.music = new TourMusic(this);
+    this.sceneMusic = new Music(this, 'scenemusic', { enabledByDefault: false });
+    this.music = new Music(this, 'tourmusic', { enabledByDefault: true, held: () => this.sceneMusic.active() });
     this.progress = new Progress(this);
     this.sounds = new Sounds(this);
     this.listenForInput();
@@ -125,9 +128,7 @@ export class SpheonViewer {
     this.errorBox = document.createElement('div');
     this.errorBox.className = 'spheon-error';
     box.appendChild(this.errorBox);
-    this.textBox = document.createElement('div');
-    this.textBox.className = 'spheon-text';
-    box.appendChild(this.textBox);
+    this.text = new TextBox(box);
     this.box = box;
     this.psv = new Renderer({
       container: pano,
@@ -151,6 +152,7 @@ export class SpheonViewer {
     this.markers = this.psv.getPlugin(MarkersPlugin);
     this.hotspotView = new Hotspots(this, this.markers);
     this.layerView = new Layers(this, this.layerRoot);
+    this.flareView = new LensFlares(this);
     this.editor = new Editor(this);
     this.psv.addEventListener('click', (e) => {
       if (!e.data.rightclick) this.fire('onclick');
@@ -274,8 +276,11 @@ export class SpheonViewer {
       this.events = [];
       this.scenes = new NamedList('scene');
       this.elements.clear();
+      this.flareView.clearSets();
     } else {
       this.events = this.events.filter((e) => e.origin !== 'pano');
+      // The music of a scene is the scene's own: the next one plays its own or none.
+      this.elements.delete('scenemusic');
     }
     this.image = null;
     const previews = elements.filter((e) => e.el.tagName.toLowerCase() === 'preview');
@@ -294,6 +299,8 @@ export class SpheonViewer {
         if (a.name) this.actions.set(a.name.toLowerCase(), el.textContent ?? '');
       } else if (t === 'style') {
         if (a.name) this.styles.set(a.name.toLowerCase(), a);
+      } else if (t === 'lensflareset') {
+        if (a.name) this.flareView.addSet(readFlareSet(el, a, base, (u, b) => this.resolve(u, b)));
       } else if (t === 'events') {
         this.events.push({ attrs: a, origin: a.keep === 'true' ? 'tour' : origin });
       } else if (t === 'scene') {
@@ -305,6 +312,7 @@ export class SpheonViewer {
         const old = this.elements.get(t);
         const item = old ?? new Item(t, {}, origin);
         Object.assign(item.attrs, a);
+        item.base = item.base ?? base;
         this.elements.set(t, item);
         if (t === 'contextmenu') {
           const items = Array.from(el.children).filter((c) => c.tagName.toLowerCase() === 'item').map(attrsOf);
@@ -320,7 +328,8 @@ export class SpheonViewer {
     for (const item of this.hotspots.items) this.hotspotView.render(item);
     this.layerView.renderAll();
     this.controls.apply();
-    this.music.update();
+    this.flareView.invalidate();
+    this.musicChanged();
     this.editor.update();
   }
 
@@ -359,6 +368,7 @@ export class SpheonViewer {
   unrender(kind, item) {
     if (kind === 'hotspot') this.hotspotView.remove(item);
     else if (kind === 'layer') this.layerView.remove(item);
+    else if (kind === 'lensflare') this.flareView.invalidate();
   }
 
   // Attribute of an item's style ("style1|style2", later ones win); read at render time, so a
@@ -402,6 +412,7 @@ export class SpheonViewer {
 
   itemChanged(item) {
     if (item.kind === 'hotspot') this.hotspotView.render(item);
+    else if (item.kind === 'lensflare') this.flareView.invalidate();
     else if (item.kind === 'layer') {
       this.layerView.render(item);
       for (const child of this.layers.items) {
@@ -473,8 +484,11 @@ export class SpheonViewer {
     if (seconds > 0 && this.image && this.psv.state.ready) this.blend.freeze(seconds);
   }
 
-  // The page's viewer element fills the screen (browsers allow it only in answer to a click or key).
-
+  /** The scene's and the tour's music follow their elements (the tour's waits for the scene's). */
+  musicChanged() {
+    this.sceneMusic.update();
+    this.music.update();
+  }
 
   // ---------------------------------------------------------------- events and text
 
@@ -519,12 +533,12 @@ export class SpheonViewer {
     }
   }
 
-  // A short text over the panorama; text styles are not applied.
-  showText(text) {
-    this.textBox.textContent = text;
-    this.textBox.style.display = text ? 'block' : 'none';
-    clearTimeout(this.textTimer);
-    this.textTimer = setTimeout(() => { this.textBox.style.display = 'none'; }, 2500);
+  showText(text, scope = null) {
+    this.text.show(text, scope, !!scope && scope === this.hotspotView.hover);
+  }
+
+  hideText(owner) {
+    this.text.hide(owner);
   }
 
   showError(message) {

@@ -14,7 +14,10 @@ export const VIEWER_DIR = path.resolve(here, '../..');
 export const BUILD_DIR = process.env.VIEWER_BUILD_DIR || path.join(VIEWER_DIR, '../build/viewer');
 export const APPDATA_DIR = process.env.APPDATA_DIR || path.join(VIEWER_DIR, '../appdata');
 
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.xml': 'application/xml', '.json': 'application/json', '.jpg': 'image/jpeg', '.png': 'image/png', '.css': 'text/css' };
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.xml': 'application/xml', '.json': 'application/json', '.jpg': 'image/jpeg',
+  '.png': 'image/png', '.css': 'text/css', '.webm': 'video/webm', '.wav': 'audio/wav',
+};
 
 /**
  * Serves `root` on 127.0.0.1 at a free port. hold(urlPath) may return a promise that delays the
@@ -99,6 +102,16 @@ export function solidJpeg(w, h, [r, g, b], quality = 90) {
     data[i * 4 + 3] = 255;
   }
   return jpeg.encode({ data, width: w, height: h }, quality).data;
+}
+
+// A mono 8 kHz WAV of silence lasting `seconds`.
+export function wav(seconds) {
+  const samples = Math.round(8000 * seconds);
+  const b = Buffer.alloc(44 + samples * 2);
+  b.write('RIFF', 0); b.writeUInt32LE(36 + samples * 2, 4); b.write('WAVEfmt ', 8);
+  b.writeUInt32LE(16, 16); b.writeUInt16LE(1, 20); b.writeUInt16LE(1, 22); b.writeUInt32LE(8000, 24);
+  b.writeUInt32LE(16000, 28); b.writeUInt16LE(2, 32); b.writeUInt16LE(16, 34); b.write('data', 36); b.writeUInt32LE(samples * 2, 40);
+  return b;
 }
 
 export function write(file, bytes) {

@@ -5,7 +5,7 @@ import test, { after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { APPDATA_DIR, FACE_COLOURS, copyViewer, hostPage, launch, near, serve, shot, solidJpeg, tempDir, waitValue, write } from './support.mjs';
+import { APPDATA_DIR, FACE_COLOURS, copyViewer, hostPage, launch, near, serve, shot, solidJpeg, tempDir, waitValue, wav, write } from './support.mjs';
 
 let server;
 let browser;
@@ -19,16 +19,6 @@ const CUBE = '<image type="CUBE" multires="false"><cube url="cube/cube_%s.jpg" /
 
 function cubeFaces(dir, tint = 0) {
   for (const [side, c] of Object.entries(FACE_COLOURS)) write(path.join(dir, 'cube', `cube_${side}.jpg`), solidJpeg(64, 64, c.map((x) => Math.min(255, x + tint))));
-}
-
-// A mono 8 kHz WAV of silence lasting `seconds`.
-function wav(seconds) {
-  const samples = Math.round(8000 * seconds);
-  const b = Buffer.alloc(44 + samples * 2);
-  b.write('RIFF', 0); b.writeUInt32LE(36 + samples * 2, 4); b.write('WAVEfmt ', 8);
-  b.writeUInt32LE(16, 16); b.writeUInt16LE(1, 20); b.writeUInt16LE(1, 22); b.writeUInt32LE(8000, 24);
-  b.writeUInt32LE(16000, 28); b.writeUInt16LE(2, 32); b.writeUInt16LE(16, 34); b.write('data', 36); b.writeUInt32LE(samples * 2, 40);
-  return b;
 }
 
 function page(dir, name, body) {
