@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWebEngineSettings>
 
 namespace {
 
@@ -93,6 +94,8 @@ std::optional<TPlacementResult> TfrmHtmlPageView::Place(QWidget* parent, const Q
 std::optional<std::pair<QString, QString>> TfrmHtmlPageView::PickOnMap(QWidget* parent, const QUrl& page)
 {
     TfrmHtmlPageView dialog(Mode::WebMap, parent);
+    // The page lies in the application folder; its map tiles come from the tile server.
+    dialog.browser()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     std::pair<QString, QString> picked;
     dialog.setConfirmHandler([&] {
         picked = {dialog.getValue(QStringLiteral("lng")), dialog.getValue(QStringLiteral("lat"))};

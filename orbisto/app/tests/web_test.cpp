@@ -375,6 +375,53 @@ TEST_F(WebPreview, ThePlacementPagePlacesAHotspotAndThePreviewShowsTheScene)
     EXPECT_TRUE(reported.isEmpty()) << ss(reported.join(QLatin1Char('\n')));
 }
 
+TEST_F(WebPreview, TheWebMapPicksTheScenesPlace)
+{
+    const QString project = makeTour(QStringLiteral("地图"));
+    TFormMain& w = window();
+    const QModelIndex p = nodeNamed(QStringLiteral("地图"));
+    expand(p);
+    select(model().index(0, 0, model().index(0, 0, p)));
+    showTab(1);
+    w.findChild<SceneListView*>(QStringLiteral("vstScene"))->setCurrentIndex(w.sceneModel()->index(0, 0));
+    auto* tree = w.findChild<TPropertyTree*>(QStringLiteral("vstSceneEditor"));
+    TPropertyTreeModel* m = tree->propertyModel();
+    const QModelIndex location = m->index(1, 0);
+    auto row = [&](const char* name) {
+        for (int r = 0; r < m->rowCount(location); ++r)
+            if (m->node(m->index(r, 0, location))->data().Name == QLatin1String(name)) return m->index(r, 1, location);
+        return QModelIndex();
+    };
+    whenModal<TfrmHtmlPageView>(
+        [&](TfrmHtmlPageView* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("在线地图"));
+            EXPECT_EQ(d->browser()->url().fileName(), QStringLiteral("WebMap.html"));
+            // Opened at the scene's place (none yet: 0, 0); the user moves the marker.
+            EXPECT_TRUE(waitFor([&] { return d->getValue(QStringLiteral("lng")) == QStringLiteral("0"); }, 30000));
+            d->setValue(QStringLiteral("lng"), QStringLiteral("120.155"));
+            d->setValue(QStringLiteral("lat"), QStringLiteral("30.25"));
+            const QString out = qEnvironmentVariable("SCREENSHOT_DIR", QDir::tempPath());
+            QDir().mkpath(out);
+            QTest::qWait(1500);  // the software renderer's frames come slowly
+            EXPECT_TRUE(d->screen()->grabWindow(d->winId()).save(out + QStringLiteral("/orbisto_webmap.png")));
+            d->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+        },
+        30000);
+    tree->setCurrentIndex(location);
+    tree->setCurrentIndex(row("gps_lon"));
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<QPushButton*>(tree->activeEditor()); }));
+    qobject_cast<QPushButton*>(tree->activeEditor())->click();
+    EXPECT_EQ(m->node(row("gps_lon"))->data().Value, QStringLiteral("120.155"));
+    EXPECT_EQ(m->node(row("gps_lat"))->data().Value, QStringLiteral("30.25"));
+    XmlDocument saved;
+    QString error;
+    ASSERT_TRUE(
+        saved.load(project + QStringLiteral("scene/%1/%2/scene.xml").arg(group, QLatin1String(kSceneName)), &error));
+    EXPECT_EQ(xmlAttr(xmlFind(saved.root(), "location"), "gps_lat"), QStringLiteral("30.25"));
+    EXPECT_NE(read_file(ss(project) + "scene/SceneList_Gps.json").find("120.155"), std::string::npos);
+    EXPECT_TRUE(reported.isEmpty()) << ss(reported.join(QLatin1Char('\n')));
+}
+
 TEST_F(WebPreview, ScreenshotOfThePreviewTab)
 {
     makeTour(QStringLiteral("西湖十景"));
