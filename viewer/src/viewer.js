@@ -18,11 +18,12 @@ import { ActionRunner } from './runner.js';
 import { Sounds } from './sounds.js';
 import { folderOf, resolveUrl } from './urls.js';
 import { TourMusic } from './tourmusic.js';
+import { TourScenes } from './tourscenes.js';
 import { LoadError, loadXmlDocument } from './xmlload.js';
 import { VariableTree, ITEM_TAGS } from './variables.js';
 import { ViewControl } from './view.js';
 
-const STATIC_TAGS = new Set(['image', 'preview', 'view', 'include', 'action', 'style', 'events', 'scene']);
+const STATIC_TAGS = new Set(['image', 'preview', 'view', 'include', 'action', 'style', 'data', 'events', 'scene']);
 // Includes that loop through ever new URLs, or fan out, would load without end.
 const MAX_INCLUDE_DEPTH = 16;
 const MAX_INCLUDES = 256;
@@ -44,6 +45,7 @@ export class SpheonViewer {
     this.scenes = new NamedList('scene');
     this.actions = new Map();
     this.styles = new Map();
+    this.data = new Map(); // data blocks by lower-case name: { name, content }
     this.events = [];
     this.elements = new Map(); // other elements by lower-case name: attributes as items
     this.vars = new VariableTree(this);
@@ -60,6 +62,7 @@ export class SpheonViewer {
     this.music = new TourMusic(this);
     this.progress = new Progress(this);
     this.sounds = new Sounds(this);
+    this.tourScenes = new TourScenes(this);
     this.listenForInput();
   }
 
@@ -199,6 +202,7 @@ export class SpheonViewer {
       this.apply(elements, { merge, flags: flags.toUpperCase(), origin: merge || scene ? 'pano' : 'tour' });
       this.xml.url = absUrl;
       this.xml.scene = scene ? scene.item.name : merge ? this.xml.scene : '';
+      this.tourScenes.update();
       if (vars) this.runner.applyVars(vars);
       if (rootAttrs.onstart) this.runActions(rootAttrs.onstart);
       if (scene && scene.item.attrs.onstart) this.runActions(scene.item.attrs.onstart);
@@ -271,6 +275,7 @@ export class SpheonViewer {
     if (!merge) {
       this.actions.clear();
       this.styles.clear();
+      this.data.clear();
       this.events = [];
       this.scenes = new NamedList('scene');
       this.elements.clear();
@@ -294,6 +299,8 @@ export class SpheonViewer {
         if (a.name) this.actions.set(a.name.toLowerCase(), el.textContent ?? '');
       } else if (t === 'style') {
         if (a.name) this.styles.set(a.name.toLowerCase(), a);
+      } else if (t === 'data') {
+        if (a.name) this.data.set(a.name.toLowerCase(), { name: a.name, content: el.textContent ?? '' });
       } else if (t === 'events') {
         this.events.push({ attrs: a, origin: a.keep === 'true' ? 'tour' : origin });
       } else if (t === 'scene') {
