@@ -57,6 +57,7 @@ int useSkinCommand(const Args& args)
         !findSkin(args, args.positional[2], &archive, &error))
         return fail(error);
     if (!useSkin(archive, project, &error))
-        return fail(QStringLiteral("The skin \"%1\" was not applied, the project keeps its skin: %2").arg(archive, error));
+        return fail(
+            QStringLiteral("The skin \"%1\" was not applied, the project keeps its skin: %2").arg(archive, error));
     return 0;
 }

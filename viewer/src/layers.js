@@ -186,6 +186,9 @@ export class Layers {
       backgroundRepeat: 'no-repeat',
       backgroundColor: (this.attr(item, 'type') || '').toLowerCase() === 'container' ? cssColor(this.attr(item, 'bgcolor') || '0x000000', num(this.attr(item, 'bgalpha'), 0)) : 'transparent',
       overflow: bool(this.attr(item, 'maskchildren')) ? 'hidden' : 'visible',
+      // A CSS border ("2px solid #fff") drawn inside the layer's box.
+      border: String(this.attr(item, 'jsborder') ?? '').trim() || 'none',
+      boxSizing: 'border-box',
       // INVERT keeps a crosshair visible over light and dark parts alike.
       mixBlendMode: /^invert$/i.test(this.attr(item, 'blendmode') ?? '') ? 'difference' : 'normal',
     });
