@@ -179,20 +179,28 @@ test('the thumbnail skin: a thumbnail per scene loads its scene, the title and t
   });
 });
 
-test('the skin preview page of a project shows its skin, thumbnails included', async () => {
-  cli('use-skin', project, SKINS.thumbnails);
+test('the skin preview page of a project shows each skin, thumbnails included', async () => {
   const server = await serve(project);
   const page = await browser.page();
+  // A layer of each skin and where its box ends: [right, bottom].
+  const cases = [
+    [SKINS.template, 'orbhome', [784, 340]],
+    [SKINS.minimal, 'orbfullscreen', [786, 586]],
+    [SKINS.thumbnails, 'orbthumb1', [224, 589.5]],
+  ];
   try {
-    await page.goto(`${server.url}SkinView.html`);
-    await waitValue(page, 'ide.loadstate', 'OK');
-    await page.waitForFunction(() => document.querySelector('.spheon-layer[data-name="orbthumb1"]')?.offsetWidth === 100);
-    assert.deepEqual([(await rect(page, 'orbthumbbar')).bottom, (await rect(page, 'orbthumb1')).left], [600, 124]);
-    assert.equal((await rect(page, 'orbzoomin')).right, 696);
+    for (const [id, layer, corner] of cases) {
+      cli('use-skin', project, id);
+      await page.goto(`${server.url}SkinView.html`);
+      await waitValue(page, 'ide.loadstate', 'OK');
+      await page.waitForFunction((n) => document.querySelector(`.spheon-layer[data-name="${n}"]`)?.offsetWidth > 0, layer);
+      const r = await rect(page, layer);
+      assert.deepEqual([r.right, r.bottom], corner, `${id} ${layer}`);
+    }
     // The editor blinks a layer through the bridge.
     await page.evaluate(() => ORB_SetValue('layer[orbcontrols].visible', 'false'));
     assert.equal(await page.evaluate(() => ORB_GetValue('layer[orbcontrols].visible')), 'false');
-    assert.equal(await rect(page, 'orbzoomin').then((r) => r.width), 0);
+    assert.equal((await rect(page, 'orbzoomin')).width, 0);
   } finally {
     await page.close();
     await server.close();
