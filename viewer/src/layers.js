@@ -79,7 +79,8 @@ export class Layers {
       run('onover');
       run('onhover');
       clearInterval(n.hoverTimer);
-      n.hoverTimer = setInterval(() => (this.nodes.get(item) === n && n.el.isConnected ? run('onhover') : clearInterval(n.hoverTimer)), HOVER_MS);
+      // A layer removed or hidden under the pointer hears no mouseleave: its repeats end too.
+      n.hoverTimer = setInterval(() => (this.nodes.get(item) === n && n.el.getClientRects().length ? run('onhover') : clearInterval(n.hoverTimer)), HOVER_MS);
     });
     el.addEventListener('mouseleave', () => {
       clearInterval(n.hoverTimer);
