@@ -16,7 +16,7 @@ const jpeg = require('jpeg-js');
 const app = path.resolve(process.argv[2] || 'build/app');
 const out = path.join(here, '../Skins');
 // orbisto-cli's lines, without the progress it rewrites in place.
-const lines = (...args) => execFileSync(path.join(app, 'orbisto-cli'), args, { encoding: 'utf8' }).split('\n').map((l) => l.slice(l.lastIndexOf('\r') + 1)).filter((l) => l !== '');
+const lines = (...args) => execFileSync(path.join(app, 'orbisto-cli'), args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).split('\n').map((l) => l.slice(l.lastIndexOf('\r') + 1)).filter((l) => l !== '');
 const cli = (...args) => lines(...args).pop();
 
 // The capture's shape is the preview's (219 x 162), so that the stretched preview keeps it.

@@ -19,7 +19,8 @@ let scenes;
 let browser;
 
 function cli(...args) {
-  const out = execFileSync(path.join(APP, 'orbisto-cli'), args, { encoding: 'utf8' });
+  // Progress goes to the error stream, which a failure reports.
+  const out = execFileSync(path.join(APP, 'orbisto-cli'), args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
   return out.split('\n').map((l) => l.slice(l.lastIndexOf('\r') + 1)).filter((l) => l !== '');
 }
 
