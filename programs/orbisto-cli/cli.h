@@ -35,3 +35,5 @@ int importResourceCommand(const Args& args);
 int multiresCommand(const Args& args);
 int serveCommand(const Args& args);
 int checkCommand(const Args& args);
+int skinsCommand(const Args& args);
+int useSkinCommand(const Args& args);

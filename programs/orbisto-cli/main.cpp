@@ -71,6 +71,12 @@ const char kUsage[] =
     "      named in other letter case or missing, tiles, scene links and lists, names, actions,\n"
     "      pictures too large for phones; prints the findings as a table (or as JSON); exit code\n"
     "      1 when there is an error, 0 with warnings only\n"
+    "  skins\n"
+    "      one line per skin of the library <app>/Skins: identifier, name (tab-separated)\n"
+    "  use-skin PROJECT SKIN\n"
+    "      replace the project's skin folder with the skin SKIN (a .skin file, or a library skin\n"
+    "      by its identifier or name), as \"使用该皮肤\" does; an archive that cannot be unpacked\n"
+    "      safely leaves the old skin\n"
     "  serve PROJECT [--port N]\n"
     "      serve the project over HTTP on every local address until Ctrl+C or SIGTERM, for\n"
     "      phones and tablets on the network; N defaults to [WebServer] Port of <app>/Config.ini\n"
@@ -401,5 +407,7 @@ int main(int argc, char** argv)
     if (command == QStringLiteral("multires")) return multiresCommand(args);
     if (command == QStringLiteral("serve")) return serveCommand(args);
     if (command == QStringLiteral("check")) return checkCommand(args);
+    if (command == QStringLiteral("skins")) return skinsCommand(args);
+    if (command == QStringLiteral("use-skin")) return useSkinCommand(args);
     return usageError(QStringLiteral("unknown command \"%1\"").arg(command));
 }

@@ -19,8 +19,9 @@ window.spheonviewer = {
   scriptUrl,
   /**
    * Creates a viewer in `element` and loads options.xml.
-   * options: xml, vars ("a=1&b=2" or an object), swfpath, bgcolor, onready(viewer) (may return a promise),
-   * onerror(message), onloadcomplete(viewer), onautorotatecomplete(viewer).
+   * options: xml, vars ("a=1&b=2" or an object), swfpath, bgcolor, scenelist (URL of the tour's
+   * scene list, read after the document and before onready), onready(viewer) (may return a
+   * promise), onerror(message), onloadcomplete(viewer), onautorotatecomplete(viewer).
    */
   create(element, options = {}) {
     injectStyles();
@@ -31,6 +32,7 @@ window.spheonviewer = {
     }
     viewer.ready = (async () => {
       if (options.xml) await viewer.loadDocument(options.xml, { vars: typeof options.vars === 'string' ? options.vars : '' });
+      if (options.scenelist) await viewer.tourScenes.load(options.scenelist);
       if (options.onready) await options.onready(viewer);
       // A document without a panorama of its own, that started no load, is complete now.
       if (!viewer.image && viewer.pending === 0) viewer.fire('onloadcomplete');

@@ -34,7 +34,8 @@
 
   /**
    * Creates a viewer. Options: xml (document URL), target (element or its id), html5 (mode),
-   * vars (object or "a=1&b=2"), bgcolor, onready(viewer), onerror(message), onloadcomplete(viewer),
+   * vars (object or "a=1&b=2"), bgcolor, scenelist (URL of the tour's scene list, whose scenes
+   * the skin may show), onready(viewer), onerror(message), onloadcomplete(viewer),
    * onautorotatecomplete(viewer) (autorotation turned once all round in the current panorama).
    * Returns a handle with get(path), set(path, value), call(code) and ready (a promise of the
    * viewer); get answers undefined until the viewer runs.
@@ -63,6 +64,7 @@
         vars: opts.vars,
         swfpath: base ? base.slice(0, -1) : undefined,
         bgcolor: opts.bgcolor,
+        scenelist: opts.scenelist,
         onready: opts.onready,
         onerror: opts.onerror,
         onloadcomplete: opts.onloadcomplete,

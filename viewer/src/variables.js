@@ -42,6 +42,10 @@ export class VariableTree {
         return found(this.v.view.get(rest[0]?.name ?? ''));
       case 'hotspot': case 'plugin': case 'layer': case 'lensflare': case 'scene':
         return found(this.itemValue(this.v.listOf(ITEM_TAGS[head] ?? head), rest));
+      case 'data':
+        return found(this.dataValue(rest));
+      case 'tourscene':
+        return found(this.v.tourScenes.value(rest));
       case 'xml':
         if (rest[0]?.name?.toLowerCase() === 'url') return found(this.v.xml.url);
         if (rest[0]?.name?.toLowerCase() === 'scene') return found(this.v.xml.scene);
@@ -97,6 +101,15 @@ export class VariableTree {
     return styled;
   }
 
+  // data[name].content (also .name), data.count.
+  dataValue(rest) {
+    if (rest[0]?.name?.toLowerCase() === 'count' && rest.length === 1) return this.v.data.size;
+    if (rest[0]?.index === undefined || rest.length !== 2) return undefined;
+    const d = this.v.data.get(rest[0].index.toLowerCase());
+    const key = rest[1].name?.toLowerCase();
+    return d && (key === 'content' || key === 'name') ? d[key] : undefined;
+  }
+
   get(path, scope = null) {
     return this.lookup(path, scope).value;
   }
@@ -123,6 +136,16 @@ export class VariableTree {
         if (rest.length) break;
         this.v.setFullscreen(text);
         return true;
+      case 'data': {
+        // Writing a block's content makes the block when it is missing.
+        if (rest.length !== 2 || rest[0].index === undefined || rest[1].name?.toLowerCase() !== 'content') return false;
+        const key = rest[0].index.toLowerCase();
+        this.v.data.set(key, { name: this.v.data.get(key)?.name ?? rest[0].index, content: text });
+        return true;
+      }
+      case 'tourscene':
+        // Read only: the tour page's scene list says what it holds.
+        return false;
       default:
         break;
     }

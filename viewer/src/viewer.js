@@ -19,12 +19,13 @@ import { ActionRunner } from './runner.js';
 import { Sounds } from './sounds.js';
 import { folderOf, resolveUrl } from './urls.js';
 import { Music } from './music.js';
+import { TourScenes } from './tourscenes.js';
 import { LoadError, loadXmlDocument } from './xmlload.js';
 import { TextBox } from './text.js';
 import { VariableTree, ITEM_TAGS } from './variables.js';
 import { ViewControl } from './view.js';
 
-const STATIC_TAGS = new Set(['image', 'preview', 'view', 'include', 'action', 'style', 'events', 'scene']);
+const STATIC_TAGS = new Set(['image', 'preview', 'view', 'include', 'action', 'style', 'data', 'events', 'scene']);
 // Includes that loop through ever new URLs, or fan out, would load without end.
 const MAX_INCLUDE_DEPTH = 16;
 const MAX_INCLUDES = 256;
@@ -46,6 +47,7 @@ export class SpheonViewer {
     this.scenes = new NamedList('scene');
     this.actions = new Map();
     this.styles = new Map();
+    this.data = new Map(); // data blocks by lower-case name: { name, content }
     this.events = [];
     this.elements = new Map(); // other elements by lower-case name: attributes as items
     this.vars = new VariableTree(this);
@@ -63,6 +65,7 @@ export class SpheonViewer {
     this.music = new Music(this, 'tourmusic', { enabledByDefault: true, held: () => this.sceneMusic.active() });
     this.progress = new Progress(this);
     this.sounds = new Sounds(this);
+    this.tourScenes = new TourScenes(this);
     this.listenForInput();
   }
 
@@ -201,6 +204,7 @@ export class SpheonViewer {
       this.apply(elements, { merge, flags: flags.toUpperCase(), origin: merge || scene ? 'pano' : 'tour' });
       this.xml.url = absUrl;
       this.xml.scene = scene ? scene.item.name : merge ? this.xml.scene : '';
+      this.tourScenes.update();
       if (vars) this.runner.applyVars(vars);
       if (rootAttrs.onstart) this.runActions(rootAttrs.onstart);
       if (scene && scene.item.attrs.onstart) this.runActions(scene.item.attrs.onstart);
@@ -273,6 +277,7 @@ export class SpheonViewer {
     if (!merge) {
       this.actions.clear();
       this.styles.clear();
+      this.data.clear();
       this.events = [];
       this.scenes = new NamedList('scene');
       this.elements.clear();
@@ -301,6 +306,8 @@ export class SpheonViewer {
         if (a.name) this.styles.set(a.name.toLowerCase(), a);
       } else if (t === 'lensflareset') {
         if (a.name) this.flareView.addSet(readFlareSet(el, a, base, (u, b) => this.resolve(u, b)));
+      } else if (t === 'data') {
+        if (a.name) this.data.set(a.name.toLowerCase(), { name: a.name, content: el.textContent ?? '' });
       } else if (t === 'events') {
         this.events.push({ attrs: a, origin: a.keep === 'true' ? 'tour' : origin });
       } else if (t === 'scene') {

@@ -7,11 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -399,4 +401,109 @@ TEST(OrbistoCli, MultiresolutionSkipsUnchangedScenesAndCheckReportsTheTour)
     r = run_process(cli(), {"--app", app, "check", dir / "nothing"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out.rfind("orbisto-cli: ", 0), 0u) << r.out;
+}
+
+namespace {
+
+// Every file below folder by its path relative to it, with its bytes.
+std::map<std::string, std::string> filesBelow(const std::string& folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            out[std::filesystem::relative(e.path(), folder).string()] = read_file(e.path().string());
+    return out;
+}
+
+}  // namespace
+
+TEST(OrbistoCli, EveryShippedSkinIsAWholeLibrarySkinThatAProjectCanUse)
+{
+    TempDir dir;
+    ASSERT_EQ(run_process(cli(), {"create-project", "p", "--parent", dir.path()}).exit_code, 0);
+    const std::string project = dir / "p/";
+    const auto templateSkin = filesBelow(project + "skin");
+    const std::string library = app_dir() + "/Skins/";
+    int skins = 0;
+    for (const auto& e : std::filesystem::directory_iterator(library)) {
+        if (e.path().extension() != ".skin") continue;
+        ++skins;
+        const std::string id = e.path().stem().string();
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(std::regex_match(id, std::regex("\\d{18}")));
+        // The description: one line naming the skin by the same identifier, in a known category.
+        const std::string json = read_file(library + id + ".json");
+        EXPECT_EQ(json.find('\n'), std::string::npos);
+        const QJsonObject d =
+            QJsonDocument::fromJson(QByteArray::fromStdString(json)).object().value("skin").toArray().at(0).toObject();
+        EXPECT_EQ(d.value("id").toString().toStdString(), id);
+        EXPECT_FALSE(d.value("name").toString().isEmpty());
+        EXPECT_FALSE(d.value("readme").toString().isEmpty());
+        EXPECT_EQ(d.value("author").toString(), QStringLiteral("Orbisto"));
+        EXPECT_GE(d.value("category").toInt(-1), 0);
+        EXPECT_LE(d.value("category").toInt(-1), 4);
+        EXPECT_EQ(QImage(QString::fromStdString(library + id + ".png")).size(), QSize(219, 162));
+        EXPECT_FALSE(QImage(QString::fromStdString(library + id + ".jpg")).isNull());
+
+        const ProcessResult r = run_process(cli(), {"use-skin", project, id});
+        ASSERT_EQ(r.exit_code, 0) << r.out;
+        EXPECT_EQ(r.out, "");
+        const auto files = filesBelow(project + "skin");
+        // What previews and exports of single scenes take from every skin.
+        for (const char* needed : {"skin.xml", "SkinPano.xml", "buttons.png"})
+            EXPECT_EQ(files.count(needed), 1u) << needed;
+        // Every picture the skin names is in it, letter for letter.
+        for (const auto& [name, text] : files) {
+            if (name.size() < 4 || name.substr(name.size() - 4) != ".xml") continue;
+            const std::regex url("%FIRSTXML%/skin/([^\"|;,)]+)");
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), url); it != std::sregex_iterator(); ++it)
+                EXPECT_EQ(files.count((*it)[1].str()), 1u) << name << " names " << (*it)[1].str();
+        }
+    }
+    EXPECT_GE(skins, 3);
+
+    // The default skin, by its name, is the template's skin again.
+    ProcessResult r = run_process(cli(), {"use-skin", project, "默认皮肤"});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(filesBelow(project + "skin"), templateSkin);
+
+    const std::string lines = run_process(cli(), {"skins"}).out;
+    EXPECT_NE(lines.find("202503010900001358\t默认皮肤\n"), std::string::npos) << lines;
+}
+
+TEST(OrbistoCli, UseSkinTakesAnArchiveFileAndKeepsTheSkinWhenItCannot)
+{
+    TempDir dir;
+    ASSERT_EQ(run_process(cli(), {"create-project", "p", "--parent", dir.path()}).exit_code, 0);
+    const std::string project = dir / "p/";
+    // A skin file from elsewhere, by its path.
+    std::filesystem::copy_file(app_dir() + "/Skins/202503010905002746.skin", dir / "mine.skin");
+    ProcessResult r = run_process(cli(), {"use-skin", project, dir / "mine.skin"});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    const auto applied = filesBelow(project + "skin");
+    EXPECT_NE(applied.at("skin.xml").find("orbfullscreen"), std::string::npos);
+
+    write_file(dir / "broken.skin", "PK\x03\x04 not an archive");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;  // the first line of the output
+    } cases[] = {
+        {{"use-skin", project}, "orbisto-cli: use-skin takes PROJECT and SKIN"},
+        {{"use-skin", project, "没有"},
+         "orbisto-cli: no skin \"没有\": give a .skin file, or a skin of " + app_dir() +
+             "/Skins/ by its identifier or name"},
+        {{"use-skin", dir / "none", "简约全屏"},
+         "orbisto-cli: \"" + dir / "none" + "\" is not a project folder (it has no tour.xml)"},
+        {{"use-skin", project, dir / "broken.skin"},
+         "orbisto-cli: The skin \"" + dir / "broken.skin" + "\" was not applied, the project keeps its skin: "},
+    };
+    for (const Case& c : cases) {
+        r = run_process(cli(), c.args);
+        EXPECT_EQ(r.exit_code, 1) << c.message;
+        EXPECT_EQ(lines(r.out).at(0).substr(0, c.message.size()), c.message);
+    }
+    EXPECT_EQ(filesBelow(project + "skin"), applied);
+    // No unpacking leftovers beside the skin folder.
+    for (const auto& e : std::filesystem::directory_iterator(project))
+        EXPECT_EQ(e.path().filename().string().rfind(".skin", 0), std::string::npos) << e.path();
 }

@@ -74,6 +74,9 @@ test('a project made from the template plays its start scene, skin and scene cha
   await page.evaluate(([g, s]) => ORB_Call(`ORB_LoadScene(${g},${s});`), [group, SCENES[1]]);
   await loaded(page, SCENES[1]);
   assert.ok(near((await shot(page)).pixel(400, 300), tint('f', 60)), 'the second scene through ORB_LoadScene');
+  // The page's bar marks the scene a skin or hotspot loaded, as the viewer's tourscene names it.
+  await page.waitForFunction(() => document.querySelector('#scenes button.current')?.textContent === '场景2');
+  assert.deepEqual(await page.evaluate(() => ['count', 'index', 'name', 'title'].map((k) => ORB_GetValue(`tourscene.${k}`))), ['2', '1', SCENES[1], '场景2']);
   const missing = server.requests.filter((r) => r !== '/favicon.ico' && !fs.existsSync(path.join(project, r)));
   assert.deepEqual(missing, []);
   await page.close();
@@ -112,6 +115,9 @@ test('a fresh project without scenes shows its working skin over the tour backgr
   try {
     await page.goto(`${own.url}index.html`);
     await waitValue(page, 'ide.loadstate', 'OK');
+    // No scene list yet, and nothing to say about it.
+    assert.deepEqual(page.consoleLines.filter((l) => /spheon/.test(l)), []);
+    assert.equal(await page.evaluate(() => ORB_GetValue('tourscene.count')), '0');
     const note = await page.locator('#empty');
     assert.equal(await note.textContent(), '这个漫游还没有场景');
     const box = await note.boundingBox();
