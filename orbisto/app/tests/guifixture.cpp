@@ -53,6 +53,7 @@ void layOutAppFolder(const QString& target)
             (rel.startsWith(QStringLiteral("Command/")) && it.fileName() != QStringLiteral("tmp.config")) ||
             (rel.startsWith(QStringLiteral("HtmlPageView/")) && it.fileName() != QStringLiteral("tmp.xml")) ||
             rel == QStringLiteral("CodeChip.xml") || rel.startsWith(QStringLiteral("tips/")) ||
+            rel.startsWith(QStringLiteral("Skins/")) ||
             (!rel.contains(QLatin1Char('/')) && rel.endsWith(QStringLiteral(".bmp")));
         if (!wanted) continue;
         QDir().mkpath(QFileInfo(target + rel).path());

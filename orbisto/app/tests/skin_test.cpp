@@ -234,6 +234,7 @@ TEST_F(SkinTab, TheLibrarySavesListsAppliesAndDeletesSkins)
 {
     open();
     const QString library = appDir + QStringLiteral("Skins/");
+    const QStringList shipped = QDir(library).entryList(QDir::Files);
     whenModal<TFrmSkinSave>([](TFrmSkinSave* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("皮肤保存"));
         EXPECT_EQ(d->categoryList()->count(), 5);
@@ -244,7 +245,8 @@ TEST_F(SkinTab, TheLibrarySavesListsAppliesAndDeletesSkins)
         d->accept();
     });
     editor->command("miExport")->trigger();
-    const QStringList saved = QDir(library).entryList({QStringLiteral("2*")}, QDir::Files, QDir::Name);
+    QStringList saved = QDir(library).entryList(QDir::Files, QDir::Name);
+    for (const QString& f : shipped) saved.removeAll(f);
     ASSERT_EQ(saved.size(), 4) << ss(saved.join(','));
     const QString id = QFileInfo(saved.first()).completeBaseName();
     EXPECT_EQ(id.size(), 18);
@@ -352,12 +354,14 @@ TEST_F(SkinPreview, ALayerBlinksAndMovesLiveAndEveryTabIsShown)
     saveShot(QStringLiteral("orbisto_skin_current.png"));
 
     // Saved into the library with a capture of what the skin browser shows: the bar at its new place.
+    const QStringList shippedCaptures = QDir(appDir + QStringLiteral("Skins/")).entryList({QStringLiteral("*.jpg")});
     whenModal<TFrmSkinSave>([](TFrmSkinSave* d) {
         d->nameEdit()->setText(QStringLiteral("左移的工具栏"));
         d->accept();
     });
     editor->command("miExport")->trigger();
-    const QStringList captures = QDir(appDir + QStringLiteral("Skins/")).entryList({QStringLiteral("2*.jpg")});
+    QStringList captures = QDir(appDir + QStringLiteral("Skins/")).entryList({QStringLiteral("*.jpg")});
+    for (const QString& f : shippedCaptures) captures.removeAll(f);
     ASSERT_EQ(captures.size(), 1);
     const QImage capture(appDir + QStringLiteral("Skins/") + captures.first());
     EXPECT_EQ(capture.size(), window().browser(Browser::Skin)->size());
@@ -368,6 +372,8 @@ TEST_F(SkinPreview, ALayerBlinksAndMovesLiveAndEveryTabIsShown)
     window().skinPage()->subTabs()->setCurrentIndex(1);
     TSkinLibraryPage* library = window().skinPage()->libraryPage();
     EXPECT_TRUE(waitFor([&] { return !library->list()->findItems(QStringLiteral("左移的工具栏"), Qt::MatchExactly).isEmpty(); }));
+    for (const char* name : {"默认皮肤", "简约全屏", "缩略图导航"})
+        EXPECT_EQ(library->list()->findItems(QString::fromUtf8(name), Qt::MatchExactly).size(), 1) << name;
     saveShot(QStringLiteral("orbisto_skin_library.png"));
     window().skinPage()->subTabs()->setCurrentIndex(2);
     TWebBrowser* site = window().browser(Browser::SkinSite);

@@ -13,6 +13,7 @@
 #include "orbisto/app/projectpage.h"
 #include "orbisto/app/properties/propertytree.h"
 #include "orbisto/app/skin/skineditor.h"
+#include "orbisto/app/skin/skinstructuretree.h"
 #include "orbisto/app/skin/skinlibrarypage.h"
 #include "orbisto/app/skinpage.h"
 #include "orbisto/app/tests/guifixture.h"
@@ -21,7 +22,6 @@
 #include "orbisto/core/xml/xmlnodes.h"
 
 #include <QAction>
-#include <iostream>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -228,7 +228,6 @@ TEST_F(Walkthrough, ATourFromANewProjectToThePublishedFolder)
         type(rowOf(sceneTree()->propertyModel()->index(0, 0), "title"), titles[i]);
         EXPECT_EQ(attribute(scenes[i], "this", "title"), titles[i]);
     }
-    for (int i = 0; i < 3; ++i) std::cerr << "ROW " << ss(w.sceneModel()->index(i, SceneListModel::ColName).data().toString()) << "|\n";
     shot("03-start-and-titles");
 
     // 4. The hotspot picture, dropped on the shared resources as a hotspot picture.
@@ -293,22 +292,22 @@ TEST_F(Walkthrough, ATourFromANewProjectToThePublishedFolder)
         EXPECT_TRUE(QFileInfo::exists(project + "scene/" + group + "/" + s + "/multires.xml")) << ss(s);
     shot("09-multiresolution");
 
-    // 8. A shipped skin from the library.
+    // 8. A shipped skin from the library: the one with a thumbnail per scene.
     showTab(PageTab::Skin);
     w.skinPage()->subTabs()->setCurrentIndex(1);
     TSkinLibraryPage* library = w.skinPage()->libraryPage();
-    EXPECT_TRUE(waitFor([&] { return library->list()->count() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return library->list()->count() > 0; }));
     QListWidgetItem* chosen = nullptr;
     for (int i = 0; i < library->list()->count(); ++i)
-        if (library->entryOf(library->list()->item(i))->archive.contains(QStringLiteral("20270101120000")))
+        if (library->entryOf(library->list()->item(i))->archive.contains(QStringLiteral("202503010910004182")))
             chosen = library->list()->item(i);
-    EXPECT_TRUE(chosen) << "the shipped skin with the scene bar";
-    if (chosen) {
-        library->list()->setCurrentItem(chosen);
-        shot("10-skin-library");
-        library->miUseSkinClick();
-        EXPECT_EQ(w.skinPage()->subTab(), 0);
-    }
+    ASSERT_TRUE(chosen) << "the shipped skin with the thumbnails";
+    EXPECT_EQ(chosen->text(), QStringLiteral("缩略图导航"));
+    library->list()->setCurrentItem(chosen);
+    shot("10-skin-library");
+    library->miUseSkinClick();
+    EXPECT_EQ(w.skinPage()->subTab(), 0);
+    EXPECT_NE(w.skinEditor()->nodeOf(stLayer, QStringLiteral("orbthumbbar")), nullptr);
     shot("11-skin-applied");
 
     // 9. "检查漫游": no error.

@@ -1,6 +1,7 @@
 // The tour the window walkthrough published, played from a static server that matches file names
-// exactly, as a web host does: the start scene, the scene bar, the hotspots that lead from scene to
-// scene, and the plane map. Each scene is told by the colour of its mark straight ahead.
+// exactly, as a web host does: the start scene, the skin's thumbnails and title, the hotspots that
+// lead from scene to scene, and the plane map. Each scene is told by the colour of its mark
+// straight ahead.
 import test, { after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -27,10 +28,14 @@ async function showing(page, scene) {
   await page.waitForFunction((s) => String(ORB_GetValue('xml.url')).endsWith(`/${s}/scene.xml`), scene.name, { timeout: 20000 });
   await waitValue(page, 'ide.loadstate', 'OK');
   await settle(page);
+  // The skin's title bar names the scene.
+  await page.waitForFunction((t) => ORB_GetValue('layer[orbtitlebar].html') === t, scene.title, { timeout: 10000 });
   // Ahead, beside the scene's number.
   const ahead = (await shot(page)).pixel(280, 420);
   assert.ok(near(ahead, scene.mark), `${scene.title}: ${ahead} ahead, its mark is ${scene.mark}`);
 }
+
+const thumbnail = (page, i) => page.locator(`.spheon-layer[data-name="orbthumb${i}"]`);
 
 async function save(page, name) {
   if (!process.env.SCREENSHOT_DIR) return;
@@ -39,7 +44,7 @@ async function save(page, name) {
   await page.screenshot({ path: path.join(dir, name) });
 }
 
-test('the published walkthrough tour starts at its start scene and its hotspots, scene bar and map lead on', async () => {
+test('the published walkthrough tour starts at its start scene, and its thumbnails, hotspots and map lead on', async () => {
   const page = await browser.page();
   const failures = [];
   page.on('response', (r) => { if (r.status() >= 400 && !r.url().endsWith('/favicon.ico')) failures.push(`${r.status()} ${r.url()}`); });
@@ -48,9 +53,9 @@ test('the published walkthrough tour starts at its start scene and its hotspots,
     await showing(page, scenes[1]);
     await save(page, '14-published-start.png');
 
-    // The scene bar's first scene, then its hotspot 30 degrees right of ahead: tan(30°) of the
-    // 400 pixels to the edge.
-    await page.locator('#scenes button', { hasText: scenes[0].title }).click();
+    // The skin's first thumbnail, then the first scene's hotspot 30 degrees right of ahead: tan(30°)
+    // of the 400 pixels to the edge.
+    await thumbnail(page, 0).click();
     await showing(page, scenes[0]);
     const spot = 400 + 400 * Math.tan((30 * Math.PI) / 180);
     assert.ok(near((await shot(page)).pixel(spot, 300), [255, 255, 255], 12), 'the hotspot is shown');
@@ -66,9 +71,9 @@ test('the published walkthrough tour starts at its start scene and its hotspots,
     await showing(page, scenes[2]);
     await save(page, '15-published-third.png');
 
-    // Back to the second by the bar: its plan shows the first two scenes' spots, and a click on the
-    // first brings it back.
-    await page.locator('#scenes button', { hasText: scenes[1].title }).click();
+    // Back to the second by its thumbnail: its plan shows the first two scenes' spots, and a click on
+    // the first brings it back.
+    await thumbnail(page, 1).click();
     await showing(page, scenes[1]);
     await page.waitForFunction((s) => document.querySelector(`#planemap .spot[data-name="${s}"]`), scenes[0].name, { timeout: 10000 });
     const onMap = await page.$$eval('#planemap .spot', (all) => all.map((s) => s.dataset.name));
