@@ -166,6 +166,9 @@ protected:
                 EXPECT_TRUE(waitFor([&] { return !d->getValue(QStringLiteral("xml.url")).isEmpty(); }, 30000));
                 d->setValue(QStringLiteral("view.hlookat"), QStringLiteral("30"));
                 d->setValue(QStringLiteral("view.vlookat"), QStringLiteral("0"));
+                // The first page of the run draws its panorama only after its renderer has started.
+                waitFor([&] { return d->screen()->grabWindow(d->winId()).toImage().pixel(100, 100) != qRgb(0, 0, 0); },
+                        10000);
                 shot(name == QStringLiteral("去第二场景") ? "05-placement" : "06-placement");
                 d->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
             },
