@@ -1,6 +1,7 @@
 // The "皮肤" tab in the window: the structure tree of the template's skin, its commands with their
 // boxes, dragging layers, the layer and style rows written to skin.xml, and the library's save,
 // list, use and delete.
+#include "orbisto/app/codeeditor/codeeditorwindow.h"
 #include "orbisto/app/properties/propertytree.h"
 #include "orbisto/app/skin/skineditor.h"
 #include "orbisto/app/skin/skinlibrarypage.h"
@@ -20,6 +21,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <Qsci/qsciscintilla.h>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QWebEnginePage>
@@ -382,5 +385,39 @@ TEST_F(SkinPreview, ALayerBlinksAndMovesLiveAndEveryTabIsShown)
     saveShot(QStringLiteral("orbisto_skin_site.png"));
     window().skinPage()->subTabs()->setCurrentIndex(0);
     EXPECT_TRUE(waitFor([&] { return site->isBlank(); }));
+    EXPECT_TRUE(reported.isEmpty()) << ss(reported.join('\n'));
+}
+
+TEST_F(SkinTab, ActionsAndDataOpenInTheCodeEditor)
+{
+    open();
+    TFormSynEdit* code = window().codeEditor();
+    // An action: the window opens beside the tab on its code and saves it into the skin.
+    editor->openNode(node(stAction, "ORB_SkinHome"));
+    ASSERT_TRUE(code->isVisible());
+    EXPECT_EQ(code->actionType(), atSkin);
+    EXPECT_EQ(code->actionName(), QStringLiteral("ORB_SkinHome"));
+    EXPECT_EQ(code->getSynEditText().trimmed(), QStringLiteral("lookto(0,0,90);"));
+    code->SetSynEditText(QStringLiteral("lookto(10,0,90);"));
+    code->saveAction();
+    EXPECT_NE(skinFile().find(">lookto(10,0,90);"), std::string::npos) << skinFile();
+    code->close();
+    // The editor holds the same document: a later change keeps the saved code.
+    tree->setCurrentItem(node(stLayer, "orbbar"));
+    answers = {QStringLiteral("侧栏")};
+    editor->miChangeCaptionClick();
+    EXPECT_NE(skinFile().find(">lookto(10,0,90);"), std::string::npos) << skinFile();
+
+    // A data block: modal, in the style look; confirmed text becomes the element's.
+    tree->setCurrentItem(node(stData));
+    answers = {QStringLiteral("css")};
+    editor->miNewDataClick();
+    whenModal<TFormSynEdit>([](TFormSynEdit* w) {
+        EXPECT_EQ(w->sType(), seStyle);
+        w->SynEdit()->setText(QStringLiteral(".bar{color:red}"));
+        QTest::mouseClick(w->confirmButton(), Qt::LeftButton);
+    });
+    editor->openNode(node(stData, "css"));
+    EXPECT_NE(skinFile().find("<data name=\"css\">.bar{color:red}"), std::string::npos) << skinFile();
     EXPECT_TRUE(reported.isEmpty()) << ss(reported.join('\n'));
 }
