@@ -201,7 +201,9 @@ TEST_F(TourTab, TheAddDialogsAddAnItemASecurityEntryAndAnInclude)
         whenModal<QFileDialog>([file](QFileDialog* d) {
             auto* encoding = d->findChild<QComboBox*>(QLatin1String(kIncludeEncodingList));
             EXPECT_NE(encoding, nullptr);
-            if (encoding) EXPECT_EQ(encoding->currentText(), QStringLiteral("UTF-8"));
+            if (encoding) {
+                EXPECT_EQ(encoding->currentText(), QStringLiteral("UTF-8"));
+            }
             EXPECT_EQ(d->nameFilters(), QStringList({"spheon XML Files (*.xml)"}));
             // The dialog's own accept waits for its folder view to list the folder, which can take
             // longer than any wait on a busy machine; what the editor does with the chosen file is

@@ -41,21 +41,65 @@ QString missingFace(const QString& sceneFolder)
     return {};
 }
 
+// The thumbnails of a scene's faces, each on a thread of its own as soon as its face is written:
+// cubeshift writes the faces in the order up, left, front, right, back, down and names each before
+// it starts it, so the up face is whole once the left one is named and the front one once the
+// right one is. Only the down face is left for after the tool.
+class FaceThumbnailJobs {
+public:
+    explicit FaceThumbnailJobs(const QString& folder) : folder_(folder) {}
+
+    // A line of the tool's output ("making left...  cube_l.jpg").
+    void toolSaid(const QString& line)
+    {
+        const QString t = line.trimmed();
+        if (t.startsWith(QStringLiteral("making left"))) startUp();
+        if (t.startsWith(QStringLiteral("making right"))) startFront();
+    }
+    // A failed run: the started work ends before the folder goes.
+    void abandon()
+    {
+        if (up_) up_->wait();
+        if (front_) front_->wait();
+    }
+    // After the tool: the rest, and the wait for all three. The first error, empty when none.
+    QString finish()
+    {
+        startUp();
+        startFront();
+        BackgroundTask down([this] { makeFaceThumbnails(folder_, FaceThumbnails::Down, &errors_[1]); });
+        down.wait();
+        up_->wait();
+        front_->wait();
+        for (const QString& e : errors_)
+            if (!e.isEmpty()) return e;
+        return {};
+    }
+
+private:
+    void startUp()
+    {
+        if (!up_) up_ = std::make_unique<BackgroundTask>([this] { makeFaceThumbnails(folder_, FaceThumbnails::Up, &errors_[0]); });
+    }
+    void startFront()
+    {
+        if (!front_)
+            front_ = std::make_unique<BackgroundTask>([this] { makeSceneThumbnails(folder_, QLatin1Char('f'), &errors_[2]); });
+    }
+
+    QString folder_;
+    QString errors_[3];
+    std::unique_ptr<BackgroundTask> up_, front_;
+};
+
 // Thumbnails, scene.xml, the status text and the index entry of a scene whose faces are in place.
 // False after a message; the caller removes the folder.
-bool finishScene(const ImportContext& ctx, const QString& group, const PreparedItem& item, SceneImportResult* result)
+bool finishScene(const ImportContext& ctx, const QString& group, const PreparedItem& item, FaceThumbnailJobs& thumbnails,
+                 SceneImportResult* result)
 {
     JobHost* host = ctx.host;
-    // The three faces are read at the same time, each on a thread of its own.
-    const QString folder = item.folder;
-    QString errors[3];
-    runInParallel({[&] { makeFaceThumbnails(folder, FaceThumbnails::Up, &errors[0]); },
-                   [&] { makeFaceThumbnails(folder, FaceThumbnails::Down, &errors[1]); },
-                   [&] { makeSceneThumbnails(folder, QLatin1Char('f'), &errors[2]); }});
+    QString error = thumbnails.finish();
     item.waitForSmallPicture();
-    QString error;
-    for (const QString& e : errors)
-        if (error.isEmpty()) error = e;
     if (!error.isEmpty() || !writeSceneDocument(ctx.appDir, item.folder + QLatin1String(layout::kSceneDocument),
                                                 sceneValues(item), &error)) {
         host->message(error);
@@ -121,13 +165,20 @@ SceneImportResult AddSceneFromStrList(const ImportContext& ctx, const QString& g
         } else {
             ctx.host->setStatusText(QStringLiteral("正在处理>>>") + fileNameOf(source));
             const QString program = QStringLiteral("Command/cubeshift");
-            if (ctx.runner->run(program, {QStringLiteral("cube"), source, item.folder + QStringLiteral("cube/cube")}) !=
-                QLatin1String(kToolOK))
+            FaceThumbnailJobs thumbnails(item.folder);
+            ctx.runner->setLineObserver([&thumbnails](const QString& line) { thumbnails.toolSaid(line); });
+            const QString ran =
+                ctx.runner->run(program, {QStringLiteral("cube"), source, item.folder + QStringLiteral("cube/cube")});
+            ctx.runner->setLineObserver({});
+            if (ran != QLatin1String(kToolOK)) {
                 failure = toolFailureText(source, QStringLiteral("cubeshift"), *ctx.runner);
-            else if (const QString face = missingFace(item.folder); !face.isEmpty())
+                thumbnails.abandon();  // no thread may outlive the folder it reads
+            } else if (const QString face = missingFace(item.folder); !face.isEmpty()) {
                 failure = missingOutputText(source, QStringLiteral("cubeshift"), face);
-            else if (finishScene(ctx, group, item, &result))
+                thumbnails.abandon();
+            } else if (finishScene(ctx, group, item, thumbnails, &result)) {
                 continue;
+            }
         }
         discard(item);
         result.failed = true;
@@ -181,7 +232,8 @@ SceneImportResult AddSceneFromCube(const ImportContext& ctx, const QString& grou
             return result;
         }
     }
-    if (!finishScene(ctx, group, item, &result)) {
+    FaceThumbnailJobs thumbnails(item.folder);
+    if (!finishScene(ctx, group, item, thumbnails, &result)) {
         discard(item);
         result.failed = true;
     }
