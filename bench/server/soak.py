@@ -249,6 +249,9 @@ def main():
     peak = {k: max(s[k] for s in samples) for k in start}
     for label, s in (("start", start), ("peak", peak), ("end (3 s after the load)", end), ("after the escapes", after)):
         print(f"# server {label}: {s['threads']} threads, {s['fds']} descriptors, RSS {s['rss_mb']:.1f} MB")
+    # A leak grows to the end; a cache fills and then holds.
+    step = max(1, len(samples) // 10)
+    print("# server RSS over the run (MB): " + " ".join(f"{s['rss_mb']:.0f}" for s in samples[::step]))
     print(f"# escape attempts: {tried}, answered other than 404/400/414 or with outside bytes: {len(escaped)}")
     for e in escaped:
         print("  " + e)
