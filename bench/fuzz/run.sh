@@ -7,6 +7,7 @@
 #            tour tourgroups groupscenes scene skin publicresource (project documents),
 #            archive (unpacking archives), config (the tiler's configuration reader)
 # Crashes are written to build-fuzz/crashes/<target>/. Prints the CPU time used and the corpus size.
+# Targets may run side by side (each keeps its own files).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root/build-fuzz"
@@ -25,10 +26,10 @@ stop=$((CHUNK ? used + CHUNK : budget))
 [ "$stop" -gt "$budget" ] && stop=$budget
 while [ "$used" -lt "$stop" ]; do
     left=$((stop - used))
-    /usr/bin/time -f '%U %S' -o time.txt nice -n 19 "bench/fuzz/fuzz_$target" "$corpus" "${seeds[@]}" \
+    /usr/bin/time -f '%U %S' -o "time-$target.txt" nice -n 19 "bench/fuzz/fuzz_$target" "$corpus" "${seeds[@]}" \
         -max_total_time="$left" -timeout=20 -rss_limit_mb=2048 -artifact_prefix="crashes/$target/" \
         -print_final_stats=1 </dev/null >>"log-$target.txt" 2>&1 || { echo "fuzz_$target stopped: see build-fuzz/log-$target.txt"; tail -40 "log-$target.txt"; exit 1; }
-    read -r u s <time.txt
+    read -r u s <"time-$target.txt"
     used=$((used + ${u%.*} + ${s%.*} + 1))
     echo "$used" >"cpu-$target.txt"
 done
