@@ -27,7 +27,7 @@ enum ImageFileKind {
     kind_trw = 6,
 };
 
-enum ImageFileMode { mode_read = 1, mode_write = 2 };
+enum ImageFileMode { mode_none = 0, mode_read = 1, mode_write = 2 };
 
 // TIFF compression as the settings name it (unknown: a reader found another one).
 enum TiffCompression {
@@ -63,7 +63,7 @@ struct ImageFile {
     size_t row_bytes = 0;                    // of a row as delivered to or taken from the caller
     ImageFileKind kind = kind_by_extension;  // a reader: the kind it found
     bool narrow16 = false;                   // writer: 16-bit rows are narrowed to their high bytes (JPEG)
-    int mode = 0;
+    ImageFileMode mode = mode_none;
     int rows_done = 0;
     int registry_slot = -1;
     std::string path;
