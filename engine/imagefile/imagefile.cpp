@@ -184,6 +184,8 @@ bool is_input_image_path(const std::string& path)
     return k && k->input;
 }
 
+const char image_formats_help[] = "  jpg/jpeg, tif/tiff/btf/tf8/bigtiff, psd/psb, trw (8 or 16bit, RGB or RGBA)\n";
+
 namespace {
 
 bool kind_accepts(ImageFileKind kind, ColorFormat format)

@@ -116,5 +116,7 @@ ImageDamage last_image_damage();
 ImageFileKind image_kind_of_path(const std::string& path);
 // True when the path's extension is one the tools take as input (every writer's but ".bigtiff").
 bool is_input_image_path(const std::string& path);
+// The line of the tools' help that names those extensions, with its line end.
+extern const char image_formats_help[];
 // Channels and bits per channel of a colour format; false for color_unsupported and unknown codes.
 bool color_format_layout(ColorFormat format, int& channels, int& bits);
