@@ -1,5 +1,6 @@
 #include "engine/imagefile/imagefile.h"
 
+#include "engine/folders.h"
 #include "engine/imagefile/pimagefile.h"
 #include "engine/imagefile/registry.h"
 
@@ -160,10 +161,7 @@ constexpr KnownExtension known_extensions[] = {
 
 const KnownExtension* known_extension_of(const std::string& path)
 {
-    size_t dot = path.rfind('.');
-    size_t slash = path.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
-    std::string ext = path.substr(dot);
+    std::string ext = extension_of(path);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     for (const KnownExtension& k : known_extensions)
         if (ext == k.ext) return &k;
