@@ -83,6 +83,12 @@ bool jpeg_sampling_factors(int subsamp, int& h, int& v)
     }
 }
 
+bool jpeg_sampling_known(int subsamp)
+{
+    int h, v;
+    return jpeg_sampling_factors(subsamp, h, v);
+}
+
 int64_t file_size_of(FILE* file)
 {
     off_t here = ftello(file);

@@ -52,6 +52,8 @@ struct ImageFileOptions {
 
 // JPEG luma sampling factors of a jpegsubsamp value (444, 422, 420, 411); false for others.
 bool jpeg_sampling_factors(int subsamp, int& h, int& v);
+// Whether a jpegsubsamp value is one of those.
+bool jpeg_sampling_known(int subsamp);
 
 struct ImageFormatOps;
 
