@@ -4,9 +4,27 @@
 #include <cerrno>
 #include <string>
 
+namespace {
+
+size_t last_separator(std::string_view p)
+{
+    return p.find_last_of("/\\");
+}
+
+size_t extension_pos(std::string_view p)
+{
+    size_t sep = last_separator(p);
+    size_t dot = p.rfind('.');
+    if (dot == std::string_view::npos) return std::string_view::npos;
+    if (sep != std::string_view::npos && dot < sep) return std::string_view::npos;
+    return dot;
+}
+
+}  // namespace
+
 bool make_parent_folders(std::string_view file_path)
 {
-    const size_t end = file_path.find_last_of("/\\");
+    const size_t end = last_separator(file_path);
     if (end == std::string_view::npos) return true;
     std::string dir(file_path.substr(0, end));
     for (char& c : dir)
@@ -25,4 +43,22 @@ std::string with_trailing_slash(std::string folder)
 {
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;
+}
+
+std::string file_name_part(std::string_view p)
+{
+    size_t pos = last_separator(p);
+    return std::string(pos == std::string_view::npos ? p : p.substr(pos + 1));
+}
+
+std::string strip_extension(std::string_view p)
+{
+    size_t dot = extension_pos(p);
+    return std::string(dot == std::string_view::npos ? p : p.substr(0, dot));
+}
+
+std::string extension_of(std::string_view p)
+{
+    size_t dot = extension_pos(p);
+    return dot == std::string_view::npos ? std::string() : std::string(p.substr(dot));
 }

@@ -1,5 +1,6 @@
 #include "engine/buildinfo.h"
 #include "engine/cutter/tilename.h"
+#include "engine/imagefile/imagefile.h"
 #include "engine/stdoutprint.h"
 #include "tilemill/paths.h"
 #include "tilemill/run.h"
@@ -38,8 +39,13 @@ const char* const syntax_text =
     "    - intilesize=WIDTHxHEIGHT - tilesize of input tiles\n"
     "    - insize=WIDTHxHEIGHT - full size of input image\n"
     "    - inindexbase=1 - input tile index base\n\n"
-    "supported input and output image formats:\n"
-    "  jpg/jpeg, tif/tiff/btf/tf8/bigtiff, psd/psb, trw (8 or 16bit, RGB or RGBA)\n";
+    "supported input and output image formats:\n";
+
+void print_help()
+{
+    print_flushed("%s\n", feature_text);
+    print_flushed("%s%s\n", syntax_text, image_formats_help);
+}
 
 void print_banner()
 {
@@ -155,8 +161,7 @@ int tilemill_main(int argc, char** argv)
         std::string arg = lower_ascii(argv[i]);
         if (arg == "-h" || arg == "-help" || arg == "--help") {
             print_banner();
-            print_flushed("%s\n", feature_text);
-            print_flushed("%s\n", syntax_text);
+            print_help();
             return 0;
         }
     }
@@ -171,8 +176,7 @@ int tilemill_main(int argc, char** argv)
         if (argc > 1) {
             print_flushed("\nERROR: no config file set!\n\n");
         } else {
-            print_flushed("%s\n", feature_text);
-            print_flushed("%s\n", syntax_text);
+            print_help();
         }
         wait_for_key(s);
         return 1;

@@ -59,7 +59,7 @@ std::string absolute_normal(const std::string& path)
     return out;
 }
 
-std::string image_type_word(int type)
+std::string image_type_word(PanoType type)
 {
     if (type == pano_cube) return "CUBE";
     if (type == pano_flat || type == pano_cylinder) return "CYLINDER";

@@ -63,7 +63,7 @@ bool is_folder(const std::string& path)
 }
 
 // Projection from a stitcher's description; returns the type or pano_none.
-int projection_from_description(const std::string& text, PanoramaInput& rec)
+PanoType projection_from_description(const std::string& text, PanoramaInput& rec)
 {
     if (text.compare(0, 15, "Kolor stitching") != 0) return pano_none;
     size_t fov = text.find("FOV:");
@@ -74,7 +74,7 @@ int projection_from_description(const std::string& text, PanoramaInput& rec)
     const char* p = text.c_str() + projection + 11;
     while (*p == ' ') ++p;
     if (!(h > 0) || !(v > 0)) return pano_none;
-    int type = pano_none;
+    PanoType type = pano_none;
     if (std::strncmp(p, "Spherical", 9) == 0)
         type = h >= 359.99 && v >= 179.99 && offset == 0 ? pano_sphere : pano_partial_sphere;
     else if (std::strncmp(p, "Cylindrical", 11) == 0)
@@ -94,11 +94,11 @@ bool is_two_to_one(int width, int height)
 
 // The console question for an image that cannot be classified. Returns the type, or pano_none to
 // skip it. End of input counts as skipping, so a closed console never loops.
-int ask_projection(const std::string& name, int width, int height, double& hfov)
+PanoType ask_projection(const std::string& name, int width, int height, double& hfov)
 {
     print_flushed("\nWARNING: %s is not a 360x180 panorama image!\n         Imagesize=%dx%dpx\n", name.c_str(), width,
                   height);
-    int type = pano_none;
+    PanoType type = pano_none;
     for (;;) {
         print_flushed("\nType of the panorama image? (0=None/Skip, 1=Flat, 2=Spherical, 3=Cylindrical)\nInput: ");
         int c = lower_answer(read_console_char());
@@ -203,7 +203,7 @@ int cube_side_of(const std::string& file, std::string* name)
     return side;
 }
 
-int preset_projection(const TilingSettings& s)
+PanoType preset_projection(const TilingSettings& s)
 {
     if (s.forceflat) return pano_flat;
     std::string word = lower_ascii(s.panotype);
@@ -214,7 +214,8 @@ int preset_projection(const TilingSettings& s)
     return pano_none;
 }
 
-bool classify_image(PanoramaInput& rec, int described, int preset, const TilingSettings& s, const PanoramaInput* first)
+bool classify_image(PanoramaInput& rec, PanoType described, PanoType preset, const TilingSettings& s,
+                    const PanoramaInput* first)
 {
     const bool automatic = preset == pano_none;
     if (automatic && is_two_to_one(rec.width, rec.height)) {
@@ -272,7 +273,7 @@ struct InputProbe {
     PanoramaInput rec;
     int side = -1;
     std::string cube_name;
-    int described = pano_none;
+    PanoType described = pano_none;
 };
 
 InputProbe probe_input(const std::string& file, const TilingSettings& s, bool automatic)
@@ -337,7 +338,7 @@ bool recognize_inputs(const std::vector<std::string>& files_in, const TilingSett
     std::vector<std::string> files = files_in;
     std::stable_sort(files.begin(), files.end(),
                      [](const std::string& a, const std::string& b) { return compare_names(a, b) < 0; });
-    const int preset = preset_projection(s);
+    const PanoType preset = preset_projection(s);
     const bool automatic = preset == pano_none;
 
     std::vector<PanoramaInput> records;

@@ -20,7 +20,7 @@ constexpr const char* cube_side_letters = "lfrbud";
 extern const char* const cube_side_names[6];
 
 struct PanoramaInput {
-    int type = pano_none;
+    PanoType type = pano_none;
     int width = 0;  // of one face for a cube
     int height = 0;
     double hfov = 0;  // 0: not known yet
@@ -44,13 +44,14 @@ int compare_names(const std::string& a, const std::string& b);
 int cube_side_of(const std::string& file, std::string* name = nullptr);
 
 // The projection the settings impose (panotype, forceflat); pano_none lets each image decide.
-int preset_projection(const TilingSettings& s);
+PanoType preset_projection(const TilingSettings& s);
 
 // The projection of one image (not a cube face) from its size, the projection its description
 // gave (`described`, or pano_none) and the preset: sets rec.type, hfov and vfov. `first` is the
 // first image before it that is not a cube (frames copy its projection). False when nothing
 // decides and the user must be asked (rec.hfov is 1 then).
-bool classify_image(PanoramaInput& rec, int described, int preset, const TilingSettings& s, const PanoramaInput* first);
+bool classify_image(PanoramaInput& rec, PanoType described, PanoType preset, const TilingSettings& s,
+                    const PanoramaInput* first);
 
 // Groups cube faces in file order: a face joins the cube of the face before it when their cube
 // names match and the sizes agree; otherwise it starts a new cube record.

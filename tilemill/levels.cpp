@@ -1,7 +1,5 @@
 #include "tilemill/levels.h"
 
-#include "tilemill/inputs.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -76,7 +74,7 @@ LevelSize next_level(LevelSize prev, const LevelPlan& p, const TilingSettings& s
 
 }  // namespace
 
-LevelPlan plan_levels(int type, int width, int height, const TilingSettings& s)
+LevelPlan plan_levels(PanoType type, int width, int height, const TilingSettings& s)
 {
     bool cube = type == pano_cube;
     LevelPlan p;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tilemill/config.h"
+#include "tilemill/inputs.h"
 
 constexpr int max_levels = 32;
 constexpr int single_level_tile_size = 4000;  // tile edge when multi-resolution is off
@@ -20,6 +21,6 @@ struct LevelPlan {
     int max_tiles = 1;  // columns of the widest level; sets the width of row/column numbers
 };
 
-// `type` is a PanoType of tilemill/inputs.h (only "cube or not" matters here).
-LevelPlan plan_levels(int type, int width, int height, const TilingSettings& s);
+// Only "cube or not" of the type matters here.
+LevelPlan plan_levels(PanoType type, int width, int height, const TilingSettings& s);
 int choose_tilesize(int size, int lo, int pref, double step);

@@ -230,7 +230,7 @@ void expand_paths(TilerRun& run, const PanoramaInput& pano, PanoramaJob& job)
     run.restore_multires = true;
 }
 
-const char* type_word(int type)
+const char* type_word(PanoType type)
 {
     switch (type) {
         case pano_flat: return "flat";

@@ -30,33 +30,6 @@ std::string forward_slashes(std::string_view p)
     return out;
 }
 
-std::string file_name_part(std::string_view p)
-{
-    size_t pos = last_separator(p);
-    return std::string(pos == std::string_view::npos ? p : p.substr(pos + 1));
-}
-
-static size_t extension_pos(std::string_view p)
-{
-    size_t sep = last_separator(p);
-    size_t dot = p.rfind('.');
-    if (dot == std::string_view::npos) return std::string_view::npos;
-    if (sep != std::string_view::npos && dot < sep) return std::string_view::npos;
-    return dot;
-}
-
-std::string strip_extension(std::string_view p)
-{
-    size_t dot = extension_pos(p);
-    return std::string(dot == std::string_view::npos ? p : p.substr(0, dot));
-}
-
-std::string extension_of(std::string_view p)
-{
-    size_t dot = extension_pos(p);
-    return dot == std::string_view::npos ? std::string() : std::string(p.substr(dot));
-}
-
 std::string lower_ascii(std::string_view s)
 {
     std::string out(s);

@@ -1,6 +1,9 @@
 // Path and byte-string helpers of the tiler. Paths are byte strings; both "/" and "\" separate
-// folders on input, "/" is written. All functions are pure except program_dir.
+// folders on input, "/" is written. All functions are pure except program_dir. The names and
+// extensions of files come from the engine's folders.h, included here.
 #pragma once
+
+#include "engine/folders.h"
 
 #include <string>
 #include <string_view>
@@ -11,12 +14,6 @@ bool is_absolute_path(std::string_view p);
 std::string directory_of(std::string_view p);
 // Every "\" turned into "/".
 std::string forward_slashes(std::string_view p);
-// The part after the last "/" or "\".
-std::string file_name_part(std::string_view p);
-// p without the extension of its last component (from that component's last ".").
-std::string strip_extension(std::string_view p);
-// The extension of the last component including its ".", or empty.
-std::string extension_of(std::string_view p);
 // ASCII A-Z lowered; other bytes unchanged.
 std::string lower_ascii(std::string_view s);
 bool starts_with_nocase(std::string_view s, std::string_view prefix);

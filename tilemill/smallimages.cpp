@@ -129,7 +129,7 @@ void apply_image_settings(const std::string& text, FaceJob& f)
     if (value_of("jpegquality=", v)) f.quality = parse_int_clamped(v, f.quality, 0, 100);
     if (value_of("jpegsubsamp=", v)) {
         int sub = parse_int_clamped(v, f.subsampling, -2147483647, 2147483647);
-        if (sub == 411 || sub == 420 || sub == 422 || sub == 444) f.subsampling = sub;
+        if (jpeg_sampling_known(sub)) f.subsampling = sub;
     }
     if (value_of("jpegoptimize=", v)) f.optimize = parse_flag(v, f.optimize);
     if (value_of("jpegprogressive=", v)) f.progressive = parse_flag(v, f.progressive);

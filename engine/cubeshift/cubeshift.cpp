@@ -6,6 +6,7 @@
 #include "engine/cubeshift/outputs.h"
 #include "engine/cubeshift/rowfarm.h"
 #include "engine/cubeshift/sampler.h"
+#include "engine/imagefile/imagefile.h"
 #include "engine/imagefile/tiledload.h"
 #include "engine/pagestore/memdiag.h"
 #include "engine/pagestore/pagestore.h"
@@ -57,8 +58,7 @@ const char help[] =
     " -tempdir=#       ... set directory for temporary data\n"
     " -q / -quiet      ... suppress output messages\n"
     "\n"
-    "supported input and output formats:\n"
-    "  jpg/jpeg, tif/tiff/btf/tf8/bigtiff, psd/psb, trw (8 or 16bit, RGB or RGBA)\n";
+    "supported input and output formats:\n";
 
 void print_banner()
 {
@@ -199,7 +199,7 @@ int cubeshift(int argc, char** argv)
         case ParseOutcome::help:
         case ParseOutcome::asked_help:
             print_banner();
-            print_flushed("%s\n%s\n", description, help);
+            print_flushed("%s\n%s%s\n", description, help, image_formats_help);
             return outcome == ParseOutcome::asked_help ? 0 : 1;
         case ParseOutcome::meminfo: pagestore_meminfo(); return 0;
         case ParseOutcome::memtest: pagestore_memtest(); return 0;

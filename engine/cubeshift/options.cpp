@@ -73,12 +73,6 @@ int boolean_of(const std::string& word)
     return -1;
 }
 
-bool valid_subsamp(int v)
-{
-    int h, vv;
-    return jpeg_sampling_factors(v, h, vv);
-}
-
 void take_setting(const std::string& key, const std::string& value, ConvertSettings& s)
 {
     int n = 0;
@@ -94,7 +88,7 @@ void take_setting(const std::string& key, const std::string& value, ConvertSetti
     } else if (key == "jpegquality") {
         if (parse_int(value, n) && n >= 0 && n <= 100) s.jpegquality = n;
     } else if (key == "jpegsubsamp") {
-        if (parse_int(value, n) && valid_subsamp(n)) s.jpegsubsamp = n;
+        if (parse_int(value, n) && jpeg_sampling_known(n)) s.jpegsubsamp = n;
     } else if (key == "jpegoptimize" || key == "jpegprogressive" || key == "fast") {
         int b = boolean_of(value);
         if (b < 0) return;
@@ -131,7 +125,7 @@ bool take_argument(const char* arg, CubeshiftOptions& o, std::string& message)
             if (!parse_int(value, n) || n < 0 || n > 100) return message = invalid_argument(arg), false;
             o.jpeg_quality = n;
         } else if (name == "jpegsubsamp") {
-            if (!parse_int(value, n) || !valid_subsamp(n)) return message = invalid_argument(arg), false;
+            if (!parse_int(value, n) || !jpeg_sampling_known(n)) return message = invalid_argument(arg), false;
             o.jpeg_subsamp = n;
         } else if (name == "tiffcompress") {
             TiffCompression c = tiff_compression_of(value);

@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string file_name_part(const std::string& path)
-{
-    size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool same_file(const std::string& a, const std::string& b)
 {
     struct stat sa, sb;
@@ -99,13 +93,8 @@ std::string output_name(const std::string& input, const std::string& output, con
                         bool always_suffix)
 {
     const std::string& path = output.empty() ? input : output;
-    size_t slash = path.find_last_of("/\\");
-    size_t dot = path.rfind('.');
-    std::string name = path, own_ext;
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-        name = path.substr(0, dot);
-        own_ext = path.substr(dot + 1);
-    }
+    std::string name = strip_extension(path), own_ext = extension_of(path);
+    if (!own_ext.empty()) own_ext.erase(0, 1);  // the dot
     if (always_suffix || input.compare(0, name.size(), name) == 0) name += suffix;
     return name + "." + (!ext.empty() ? ext : !own_ext.empty() ? own_ext : "jpg");
 }

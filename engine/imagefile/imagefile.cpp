@@ -1,5 +1,6 @@
 #include "engine/imagefile/imagefile.h"
 
+#include "engine/folders.h"
 #include "engine/imagefile/pimagefile.h"
 #include "engine/imagefile/registry.h"
 
@@ -82,6 +83,12 @@ bool jpeg_sampling_factors(int subsamp, int& h, int& v)
     }
 }
 
+bool jpeg_sampling_known(int subsamp)
+{
+    int h, v;
+    return jpeg_sampling_factors(subsamp, h, v);
+}
+
 int64_t file_size_of(FILE* file)
 {
     off_t here = ftello(file);
@@ -160,10 +167,7 @@ constexpr KnownExtension known_extensions[] = {
 
 const KnownExtension* known_extension_of(const std::string& path)
 {
-    size_t dot = path.rfind('.');
-    size_t slash = path.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
-    std::string ext = path.substr(dot);
+    std::string ext = extension_of(path);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     for (const KnownExtension& k : known_extensions)
         if (ext == k.ext) return &k;
@@ -183,6 +187,8 @@ bool is_input_image_path(const std::string& path)
     const KnownExtension* k = known_extension_of(path);
     return k && k->input;
 }
+
+const char image_formats_help[] = "  jpg/jpeg, tif/tiff/btf/tf8/bigtiff, psd/psb, trw (8 or 16bit, RGB or RGBA)\n";
 
 namespace {
 

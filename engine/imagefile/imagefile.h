@@ -27,7 +27,7 @@ enum ImageFileKind {
     kind_trw = 6,
 };
 
-enum ImageFileMode { mode_read = 1, mode_write = 2 };
+enum ImageFileMode { mode_none = 0, mode_read = 1, mode_write = 2 };
 
 // TIFF compression as the settings name it (unknown: a reader found another one).
 enum TiffCompression {
@@ -52,6 +52,8 @@ struct ImageFileOptions {
 
 // JPEG luma sampling factors of a jpegsubsamp value (444, 422, 420, 411); false for others.
 bool jpeg_sampling_factors(int subsamp, int& h, int& v);
+// Whether a jpegsubsamp value is one of those.
+bool jpeg_sampling_known(int subsamp);
 
 struct ImageFormatOps;
 
@@ -63,7 +65,7 @@ struct ImageFile {
     size_t row_bytes = 0;                    // of a row as delivered to or taken from the caller
     ImageFileKind kind = kind_by_extension;  // a reader: the kind it found
     bool narrow16 = false;                   // writer: 16-bit rows are narrowed to their high bytes (JPEG)
-    int mode = 0;
+    ImageFileMode mode = mode_none;
     int rows_done = 0;
     int registry_slot = -1;
     std::string path;
@@ -116,5 +118,7 @@ ImageDamage last_image_damage();
 ImageFileKind image_kind_of_path(const std::string& path);
 // True when the path's extension is one the tools take as input (every writer's but ".bigtiff").
 bool is_input_image_path(const std::string& path);
+// The line of the tools' help that names those extensions, with its line end.
+extern const char image_formats_help[];
 // Channels and bits per channel of a colour format; false for color_unsupported and unknown codes.
 bool color_format_layout(ColorFormat format, int& channels, int& bits);

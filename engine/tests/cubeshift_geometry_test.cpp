@@ -151,6 +151,7 @@ TEST(CubeshiftGeometry, ExactPositionsMatchThePlainRays)
         interpolated_row_blocks(rc, cylinder, r, 0, rc.width / 16, sx, sy, row.xb.data(), row.yb.data());
         return row;
     };
+    AtScopeEnd unperturb([] { exact_positions_perturb(false); });
     for (bool perturbed : {false, true})
         for (int width : {16384, 300000})
             for (bool cylinder : {false, true})
@@ -166,7 +167,6 @@ TEST(CubeshiftGeometry, ExactPositionsMatchThePlainRays)
                                 << " " << vector_setting_name(off);
                     }
                 }
-    exact_positions_perturb(false);
 }
 
 TEST(CubeshiftGeometry, SourceSizesAndPlans)

@@ -235,6 +235,7 @@ TEST(CubeshiftRun, TwoThreadsMakeTheSameBytesAndText)
         {"view", dir / "sph.jpg", "OUT/v.jpg", "10", "-30", "5", "70", "-outsize=120x90"},
         {"cube", dir / "sph16.tif", "OUT/t.trw", "-makemultirescall"},
     };
+    AtScopeEnd default_threads([] { cubeshift_set_threads(0); });
     for (const auto& args : runs) {
         std::string text[2];
         for (int threads : {1, 2}) {
@@ -250,7 +251,6 @@ TEST(CubeshiftRun, TwoThreadsMakeTheSameBytesAndText)
                 text[threads - 1].replace(p, out.size(), "OUT");
             text[threads - 1] = std::regex_replace(text[threads - 1], std::regex("[0-9]+\\.[0-9]+ sec"), "T sec");
         }
-        cubeshift_set_threads(0);
         EXPECT_EQ(text[0], text[1]) << args[2];
         EXPECT_NE(text[0].find("100%"), std::string::npos) << args[2];
     }

@@ -58,3 +58,16 @@ public:
 private:
     unsigned saved_;
 };
+
+// Runs `undo` when the scope ends, also when a failed assertion leaves the test early: puts back a
+// process-wide test setting (a limit, a budget, a perturbation) for the tests after it.
+class AtScopeEnd {
+public:
+    explicit AtScopeEnd(void (*undo)()) : undo_(undo) {}
+    ~AtScopeEnd() { undo_(); }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+private:
+    void (*undo_)();
+};

@@ -26,7 +26,17 @@ TEST(Folders, MakesTheMissingParentsOfAFile)
     write_file(dir / "file.txt", "x");
     for (const auto& c : cases) {
         EXPECT_EQ(make_parent_folders(c.path), c.ok) << c.path;
-        if (!c.folder.empty()) EXPECT_TRUE(fs::is_directory(c.folder)) << c.path;
+        if (!c.folder.empty()) {
+            EXPECT_TRUE(fs::is_directory(c.folder)) << c.path;
+        }
     }
     EXPECT_FALSE(fs::exists(dir / "a/b/c/tile.jpg"));  // only folders are made
+}
+
+TEST(Folders, NamesAndExtensions)
+{
+    EXPECT_EQ(file_name_part("a/b\\pano.jpg"), "pano.jpg");
+    EXPECT_EQ(strip_extension("a.b/pano.jpg"), "a.b/pano");
+    EXPECT_EQ(strip_extension("a.b/pano"), "a.b/pano");
+    EXPECT_EQ(extension_of("x/pano.JPG"), ".JPG");
 }

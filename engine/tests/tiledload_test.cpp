@@ -216,6 +216,7 @@ TEST(LoadTiledImage, JpegDecodedAheadGivesTheSamePixels)
                           {"cut.jpg", 1, 1, damage_cut_short}, {"damaged.jpg", 1, -1, -1},
                           {"stray.jpg", 1, 1, damage_corrupt}};
     // The whole image ahead at once, and the fewest rows of blocks (the helper waits on the reader).
+    AtScopeEnd default_budget([] { jpeg_ahead_set_budget(size_t(16) << 20); });
     for (size_t budget : {size_t(16) << 20, size_t(0)})
         for (const Case& c : cases) {
             jpeg_ahead_set_budget(budget);
@@ -232,7 +233,6 @@ TEST(LoadTiledImage, JpegDecodedAheadGivesTheSamePixels)
             if (c.gave_up >= 0) {
                 EXPECT_EQ(jpeg_huffman_gave_up() - gave_up, c.gave_up) << c.name;
             }
-            jpeg_ahead_set_budget(size_t(16) << 20);
             ASSERT_NE(one, nullptr) << c.name;
             ASSERT_NE(two, nullptr) << c.name;
             EXPECT_TRUE(same_pixels(one, two)) << c.name << " " << budget;
@@ -285,6 +285,7 @@ TEST(LoadTiledImage, DamagedJpegDataLoadsAsWithOneThread)
 TEST(OpenFileRegistry, MoreFilesThanTheLimitStayUsable)
 {
     TempDir dir;
+    AtScopeEnd default_limit([] { registry_set_limit(0); });
     registry_set_limit(8);
     const int files = 20, w = 24, h = 40;
     std::vector<ImageFile*> writers;

@@ -1,6 +1,7 @@
 #include "orbisto/app/workspaceview.h"
 
 #include "orbisto/app/icons.h"
+#include "orbisto/core/project/mediafiles.h"
 
 #include <QFont>
 #include <QMimeData>
@@ -12,12 +13,11 @@ QIcon fileSystemIcon(const Tdirdata& d, bool expanded, bool driveRoot)
 {
     if (driveRoot) return appIcon(IconId::Drive);
     if (d.Attributes & faDirectory) return appIcon(expanded ? IconId::FolderOpen : IconId::Folder);
-    const QString name = d.Display;
-    for (const char* ext : {".webm", ".mp4", ".mov", ".flv"})
-        if (name.endsWith(QLatin1String(ext))) return appIcon(IconId::VideoFile);
-    for (const char* ext : {".mp3", ".wav"})
-        if (name.endsWith(QLatin1String(ext))) return appIcon(IconId::AudioFile);
-    return appIcon(IconId::ImageFile);
+    switch (mediaKindOf(d.Display)) {
+        case MediaKind::Video: return appIcon(IconId::VideoFile);
+        case MediaKind::Sound: return appIcon(IconId::AudioFile);
+        default: return appIcon(IconId::ImageFile);
+    }
 }
 
 }  // namespace

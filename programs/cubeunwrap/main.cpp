@@ -3,9 +3,9 @@
 // Says what is wrong (exit code 1), or ends with one line naming the written file and its size.
 #include "engine/cubeshift/unwrap.h"
 #include "engine/imagefile/imagesize.h"
+#include "engine/stdoutprint.h"
 #include "tilemill/inputs.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -13,8 +13,7 @@ namespace {
 
 int fail(const std::string& message)
 {
-    std::printf("cubeunwrap: %s\n", message.c_str());
-    std::fflush(stdout);
+    print_flushed("cubeunwrap: %s\n", message.c_str());
     return 1;
 }
 
@@ -53,7 +52,6 @@ int main(int argc, char** argv)
     if (!unwrap_cube(faces, output, error)) return fail(error);
     int width = 0, height = 0;
     read_image_size(output, width, height);
-    std::printf("cubeunwrap: wrote %s (%dx%d)\n", output.c_str(), width, height);
-    std::fflush(stdout);
+    print_flushed("cubeunwrap: wrote %s (%dx%d)\n", output.c_str(), width, height);
     return 0;
 }

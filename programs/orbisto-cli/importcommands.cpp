@@ -6,6 +6,7 @@
 #include "orbisto/core/import/resourceimport.h"
 #include "orbisto/core/import/sceneimport.h"
 #include "orbisto/core/project/indexfiles.h"
+#include "orbisto/core/project/mediafiles.h"
 
 #include <QFileInfo>
 
@@ -86,9 +87,7 @@ int importResourceCommand(const Args& args)
     QString project, error;
     if (!findProject(args, args.positional[1], &project, &error)) return fail(error);
     const QStringList files = absoluteFiles(args.positional.mid(3));
-    const QStringList accepted =
-        skin ? QStringList{QStringLiteral(".jpg"), QStringLiteral(".png"), QStringLiteral(".gif")}
-             : resourceCategories()[index].extensions;
+    const QStringList accepted = skin ? pictureExtensions() : resourceCategories()[index].extensions;
     bool any = false;
     for (const QString& f : files) any = any || hasExtension(f, accepted);
     if (!any)

@@ -12,7 +12,7 @@ struct Fixture {
     PanoramaJob job;
     LevelPlan plan;
 
-    Fixture(int type, int w, int h, double hfov = 360, double vfov = 180)
+    Fixture(PanoType type, int w, int h, double hfov = 360, double vfov = 180)
     {
         pano.type = type;
         pano.width = w;

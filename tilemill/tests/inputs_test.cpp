@@ -183,10 +183,11 @@ TEST(Recognition, ClassificationOfOneImage)
         const char* panotype;
         bool forceflat, frames;
         double hfov;  // setting
-        int width, height, described;
+        int width, height;
+        PanoType described;
         const PanoramaInput* first;
         bool decided;
-        int type;
+        PanoType type;
         double rec_hfov;
     } cases[] = {
         {"2:1 decides alone", "", false, false, 360, 8001, 4000, pano_cylinder, nullptr, true, pano_sphere, 360},

@@ -6,7 +6,8 @@ namespace {
 
 struct PlanCase {
     const char* what;
-    int type, width, height;
+    PanoType type;
+    int width, height;
     std::vector<std::pair<const char*, const char*>> settings;
     int tilesize;
     std::vector<std::pair<int, int>> levels;
@@ -16,7 +17,7 @@ struct PlanCase {
 
 TEST(LevelPlan, WorkedExamples)
 {
-    const int sphere = 1, cube = 2, flat = 3;
+    const PanoType sphere = pano_sphere, cube = pano_cube, flat = pano_flat;
     const PlanCase cases[] = {
         {"sphere 8000", sphere, 8000, 4000, {}, 500, {{8000, 4000}, {4000, 2000}, {2000, 1000}}},
         {"sphere 10000", sphere, 10000, 4000, {}, 625, {{10000, 4000}, {5000, 2000}, {2500, 1000}}},
@@ -53,10 +54,10 @@ TEST(LevelPlan, StepsThatCannotShrinkEndThePlan)
     for (const char* step : {"1", "0.5", "0", "-2", "nan"}) {
         TilingSettings s;
         apply_setting(s, "levelstep", step);
-        LevelPlan p = plan_levels(1, 8000, 4000, s);
+        LevelPlan p = plan_levels(pano_sphere, 8000, 4000, s);
         EXPECT_EQ(p.levels, 1) << step;
         apply_setting(s, "levels", "3");
-        p = plan_levels(1, 8000, 4000, s);
+        p = plan_levels(pano_sphere, 8000, 4000, s);
         EXPECT_EQ(p.levels, 3) << step;
         EXPECT_EQ(p.level_size[2].width, 8000) << step;
     }

@@ -16,11 +16,7 @@ TEST(Paths, AbsoluteAndDirectory)
     EXPECT_EQ(forward_slashes("a\\b\\c"), "a/b/c");
 }
 
-TEST(Paths, NamesAndExtensions)
+TEST(Paths, ReplaceAll)
 {
-    EXPECT_EQ(file_name_part("a/b\\pano.jpg"), "pano.jpg");
-    EXPECT_EQ(strip_extension("a.b/pano.jpg"), "a.b/pano");
-    EXPECT_EQ(strip_extension("a.b/pano"), "a.b/pano");
-    EXPECT_EQ(extension_of("x/pano.JPG"), ".JPG");
     EXPECT_EQ(replace_all("a[X]b[X]", "[X]", "yy"), "ayybyy");
 }

@@ -10,9 +10,6 @@ const DEG = Math.PI / 180;
 /** Half the tangent of a view angle (degrees) across a length of `units` at the centre. */
 export const tanOfUnits = (units) => units / (2 * FLAT_DISTANCE);
 
-/** Length (units) seen across a view angle of `deg` degrees at the centre. */
-export const unitsOfAngle = (deg) => 2 * FLAT_DISTANCE * Math.tan((deg * DEG) / 2);
-
 /** View direction (hlookat, vlookat in degrees, vlookat down) that centres the point x, y (units). */
 export function anglesOfPoint(x, y) {
   const h = Math.atan(x / FLAT_DISTANCE);

@@ -65,8 +65,3 @@ export function expandTileUrl(pattern, { side = '', level = 0, frame = 1, col = 
   }
   return out;
 }
-
-/** True when a URL pattern holds row or column placeholders. */
-export function hasTilePlaceholders(pattern) {
-  return /%0*[vVhHyrxuc]/.test(pattern);
-}

@@ -1,6 +1,7 @@
 #include "orbisto/core/import/resourceimport.h"
 
 #include "orbisto/core/import/filecopy.h"
+#include "orbisto/core/project/mediafiles.h"
 #include "orbisto/core/project/planemap.h"
 #include "orbisto/core/project/projectpaths.h"
 
@@ -52,21 +53,12 @@ const QList<ResourceCategoryInfo>& resourceCategories()
 {
     const QString jpg = QStringLiteral(".jpg"), png = QStringLiteral(".png");
     static const QList<ResourceCategoryInfo> table = {
-        {ResourceCategory::Picture,
-         QStringLiteral("图片素材"),
-         QStringLiteral("files"),
-         {jpg, png, QStringLiteral(".gif")}},
+        {ResourceCategory::Picture, QStringLiteral("图片素材"), QStringLiteral("files"), pictureExtensions()},
         {ResourceCategory::PicMap, QStringLiteral("平面布局图"), QStringLiteral("files/picmap"), {jpg, png}},
         {ResourceCategory::HotSpot, QStringLiteral("场景热点素材"), QStringLiteral("files/hotspot"), {png}},
         {ResourceCategory::SpotMark, QStringLiteral("位置标注素材"), QStringLiteral("files/spotmark"), {png}},
-        {ResourceCategory::Sound,
-         QStringLiteral("声音素材"),
-         QStringLiteral("files/sound"),
-         {QStringLiteral(".mp3"), QStringLiteral(".wav")}},
-        {ResourceCategory::Video,
-         QStringLiteral("视频素材"),
-         QStringLiteral("files/video"),
-         {QStringLiteral(".webm"), QStringLiteral(".mp4"), QStringLiteral(".mov"), QStringLiteral(".flv")}},
+        {ResourceCategory::Sound, QStringLiteral("声音素材"), QStringLiteral("files/sound"), soundExtensions()},
+        {ResourceCategory::Video, QStringLiteral("视频素材"), QStringLiteral("files/video"), videoExtensions()},
     };
     return table;
 }
@@ -86,6 +78,5 @@ ResourceImportResult importResources(const ImportContext& ctx, ResourceCategory 
 
 ResourceImportResult importSkinImages(const ImportContext& ctx, const QStringList& files)
 {
-    return copyInto(ctx, QStringLiteral("skin"),
-                    {QStringLiteral(".jpg"), QStringLiteral(".png"), QStringLiteral(".gif")}, files, false);
+    return copyInto(ctx, QStringLiteral("skin"), pictureExtensions(), files, false);
 }

@@ -1,5 +1,6 @@
 #include "orbisto/core/project/resourcelists.h"
 
+#include "orbisto/core/project/mediafiles.h"
 #include "orbisto/core/project/projectpaths.h"
 
 #include <QDir>
@@ -9,22 +10,20 @@ namespace {
 
 struct ListFolder {
     const char* folder;
-    QStringList extensions;
+    QStringList extensions;  // lower case with the dot
 };
 
 ListFolder folderOf(ResourceList list)
 {
-    const QStringList pictures = {QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("gif")};
+    const QStringList& pictures = pictureExtensions();
     switch (list) {
         case ResourceList::Pictures: return {"files", pictures};
         case ResourceList::PlaneMaps: return {"files/picmap", pictures};
         case ResourceList::MapMarkers: return {"files/spotmark", pictures};
         case ResourceList::HotspotImages: return {"files/hotspot", pictures};
-        case ResourceList::Sounds: return {"files/sound", {QStringLiteral("mp3")}};
-        case ResourceList::Videos:
-            return {"files/video",
-                    {QStringLiteral("webm"), QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("flv")}};
-        case ResourceList::Plugins: return {"plugins", {QStringLiteral("swf"), QStringLiteral("js")}};
+        case ResourceList::Sounds: return {"files/sound", {QStringLiteral(".mp3")}};
+        case ResourceList::Videos: return {"files/video", videoExtensions()};
+        case ResourceList::Plugins: return {"plugins", {QStringLiteral(".swf"), QStringLiteral(".js")}};
         case ResourceList::SkinImages: break;
     }
     return {"skin", pictures};
@@ -40,7 +39,7 @@ QStringList listResourceFiles(const QString& projectDir, ResourceList list)
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     QStringList found;
     for (const QFileInfo& f : files) {
-        if (!where.extensions.contains(f.suffix().toLower())) continue;
+        if (!where.extensions.contains(QLatin1Char('.') + f.suffix().toLower())) continue;
         if (list == ResourceList::Plugins) {
             if (!found.contains(f.completeBaseName())) found.append(f.completeBaseName());
         } else {

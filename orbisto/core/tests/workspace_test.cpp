@@ -1,5 +1,6 @@
 // The workspace tree: its nodes, the model, and the folder commands' effects on disk and state.
 #include "orbisto/core/project/groupops.h"
+#include "orbisto/core/project/mediafiles.h"
 #include "orbisto/core/shell/projectopen.h"
 #include "orbisto/core/tests/fixture.h"
 #include "orbisto/core/workspace/workspacemodel.h"
@@ -211,6 +212,19 @@ TEST(WorkspaceNodes, FoldersListMediaFilesAndProjects)
     EXPECT_FALSE(isUserVolume(QStringLiteral("tmpfs"), QStringLiteral("/dev/shm")));
     EXPECT_FALSE(isUserVolume(QStringLiteral("ext4"), QStringLiteral("/etc/hosts")));
     EXPECT_FALSE(isUserVolume(QStringLiteral("ext4"), QStringLiteral("/run/media")));
+}
+
+TEST(WorkspaceNodes, MediaKindsByTheLastExtension)
+{
+    const struct {
+        const char* name;
+        MediaKind kind;
+    } cases[] = {
+        {"a.gif", MediaKind::Picture},   {"b.wav", MediaKind::Sound}, {"c.flv", MediaKind::Video},
+        {"d.JPG", MediaKind::None},      {"mp4", MediaKind::None},    {"e.mp4.txt", MediaKind::None},
+        {"f.txt.mov", MediaKind::Video},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mediaKindOf(QString::fromLatin1(c.name)), c.kind) << c.name;
 }
 
 TEST_F(ProjectTest, ProjectNodesDropGroupsWhoseFileIsMissing)

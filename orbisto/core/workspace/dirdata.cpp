@@ -1,6 +1,7 @@
 #include "orbisto/core/workspace/dirdata.h"
 
 #include "orbisto/core/project/groupops.h"
+#include "orbisto/core/project/mediafiles.h"
 #include "orbisto/core/project/projectpaths.h"
 #include "orbisto/core/shell/texts.h"
 
@@ -19,11 +20,7 @@ quint32 shellAttributes(const QFileInfo& info)
 
 bool isMediaFile(const QString& fileName)
 {
-    static const QStringList kExtensions = {QStringLiteral(".gif"),  QStringLiteral(".png"), QStringLiteral(".jpg"),
-                                            QStringLiteral(".webm"), QStringLiteral(".mp4"), QStringLiteral(".mov"),
-                                            QStringLiteral(".flv"),  QStringLiteral(".mp3"), QStringLiteral(".wav")};
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && kExtensions.contains(fileName.mid(dot));
+    return mediaKindOf(fileName) != MediaKind::None;
 }
 
 Tdirdata fixedNode(TNodeType kind, const QString& fullPath)

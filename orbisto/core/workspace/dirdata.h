@@ -39,8 +39,7 @@ struct Tdirdata {
 enum : quint32 { faReadOnly = 0x01, faHidden = 0x02, faDirectory = 0x10, faArchive = 0x20 };
 quint32 shellAttributes(const QFileInfo& info);
 
-// A file shown in the tree: extension .gif .png .jpg .webm .mp4 .mov .flv .mp3 .wav, compared
-// exactly as written.
+// A file shown in the tree: a picture, sound or video (orbisto/core/project/mediafiles.h).
 bool isMediaFile(const QString& fileName);
 
 // A fixed node: kinds 25..34 with their caption ("场景", "3D物件", "层分图像", "项目管理", "我的全景",
