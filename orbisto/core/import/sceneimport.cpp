@@ -10,6 +10,7 @@
 #include "orbisto/core/project/projectpaths.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace {
@@ -43,8 +44,10 @@ QString missingFace(const QString& sceneFolder)
 
 // The thumbnails of a scene's faces, each on a thread of its own as soon as its face is written:
 // cubeshift writes the faces in the order up, left, front, right, back, down and names each before
-// it starts it, so the up face is whole once the left one is named and the front one once the
-// right one is. Only the down face is left for after the tool.
+// it starts it, so the up face is normally whole once the left one is named and the front one once
+// the right one is. Only the down face is then left for after the tool. A face that still changed
+// after its thumbnails were started (another order of writing) has them made again from the
+// finished file.
 class FaceThumbnailJobs {
 public:
     explicit FaceThumbnailJobs(const QString& folder) : folder_(folder) {}
@@ -53,43 +56,61 @@ public:
     void toolSaid(const QString& line)
     {
         const QString t = line.trimmed();
-        if (t.startsWith(QStringLiteral("making left"))) startUp();
-        if (t.startsWith(QStringLiteral("making right"))) startFront();
+        if (t.startsWith(QStringLiteral("making left"))) start(up_);
+        if (t.startsWith(QStringLiteral("making right"))) start(front_);
     }
     // A failed run: the started work ends before the folder goes.
     void abandon()
     {
-        if (up_) up_->wait();
-        if (front_) front_->wait();
+        for (Job* j : {&up_, &front_})
+            if (j->task) j->task->wait();
     }
     // After the tool: the rest, and the wait for all three. The first error, empty when none.
     QString finish()
     {
-        startUp();
-        startFront();
-        BackgroundTask down([this] { makeFaceThumbnails(folder_, FaceThumbnails::Down, &errors_[1]); });
-        down.wait();
-        up_->wait();
-        front_->wait();
-        for (const QString& e : errors_)
-            if (!e.isEmpty()) return e;
+        start(up_);
+        start(front_);
+        start(down_);
+        for (Job* j : {&up_, &front_, &down_}) {
+            j->task->wait();
+            if (stamp(*j) != j->stamp) {  // read while the tool still wrote it
+                j->error.clear();
+                j->task.reset();
+                start(*j);
+                j->task->wait();
+            }
+        }
+        for (Job* j : {&up_, &front_, &down_})
+            if (!j->error.isEmpty()) return j->error;
         return {};
     }
 
 private:
-    void startUp()
+    struct Job {
+        QChar face;
+        std::function<void(const QString& folder, QString* error)> make;
+        std::unique_ptr<BackgroundTask> task;
+        QString stamp;  // size and time of the face when the work started
+        QString error;
+    };
+
+    QString stamp(const Job& j) const
     {
-        if (!up_) up_ = std::make_unique<BackgroundTask>([this] { makeFaceThumbnails(folder_, FaceThumbnails::Up, &errors_[0]); });
+        const QFileInfo f(folder_ + QStringLiteral("cube/cube_") + j.face + QStringLiteral(".jpg"));
+        return QString::number(f.size()) + QLatin1Char('@') +
+               QString::number(f.lastModified().toMSecsSinceEpoch());
     }
-    void startFront()
+    void start(Job& j)
     {
-        if (!front_)
-            front_ = std::make_unique<BackgroundTask>([this] { makeSceneThumbnails(folder_, QLatin1Char('f'), &errors_[2]); });
+        if (j.task) return;
+        j.stamp = stamp(j);
+        j.task = std::make_unique<BackgroundTask>([this, &j] { j.make(folder_, &j.error); });
     }
 
     QString folder_;
-    QString errors_[3];
-    std::unique_ptr<BackgroundTask> up_, front_;
+    Job up_{QLatin1Char('u'), [](const QString& f, QString* e) { makeFaceThumbnails(f, FaceThumbnails::Up, e); }, {}, {}, {}};
+    Job front_{QLatin1Char('f'), [](const QString& f, QString* e) { makeSceneThumbnails(f, QLatin1Char('f'), e); }, {}, {}, {}};
+    Job down_{QLatin1Char('d'), [](const QString& f, QString* e) { makeFaceThumbnails(f, FaceThumbnails::Down, e); }, {}, {}, {}};
 };
 
 // Thumbnails, scene.xml, the status text and the index entry of a scene whose faces are in place.

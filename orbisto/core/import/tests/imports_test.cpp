@@ -287,6 +287,43 @@ TEST_F(ImportTest, AFailedItemLeavesNoTraceAndStopsTheDrop)
     EXPECT_EQ(itemFolders(path("scene/" + ss(group))).size(), 1);
 }
 
+TEST_F(ImportTest, AFaceStillWrittenAfterItsThumbnailsStartedGetsThemAgain)
+{
+    // A stand-in for cubeshift that names the left face while it still writes the up face: the
+    // up thumbnail started then reads a red face that then turns blue.
+    QDir().mkpath(qs(dir / "faces"));
+    for (const auto& [face, colour] : {std::pair{"u", Qt::blue}, {"d", Qt::green}, {"f", Qt::yellow}, {"r", Qt::red}}) {
+        QImage img(64, 64, QImage::Format_RGB32);
+        img.fill(colour);
+        ASSERT_TRUE(img.save(qs(dir / ("faces/" + std::string(face) + ".jpg")), "JPEG", 95)) << face;
+    }
+    const std::string faces = dir / "faces/";
+    QFile::remove(appDir + "Command/cubeshift");
+    write_file(ss(appDir) + "Command/cubeshift",
+               "#!/bin/sh\n"
+               "out=\"$3\"\n"
+               "mkdir -p \"$(dirname \"$out\")\"\n"
+               "cp " + faces + "r.jpg \"${out}_u.jpg\"\n"
+               "echo 'making up...     cube_u.jpg'\n"
+               "echo 'making left...   cube_l.jpg'\n"
+               "sleep 0.3\n"
+               "cp " + faces + "u.jpg \"${out}_u.jpg\"\n"
+               "for f in l f r b; do cp " + faces + "f.jpg \"${out}_$f.jpg\"; done\n"
+               "echo 'making right...  cube_r.jpg'\n"
+               "cp " + faces + "d.jpg \"${out}_d.jpg\"\n");
+    QFile::setPermissions(appDir + "Command/cubeshift", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    makeJpeg(dir / "in/a.jpg", 2000, 1000);
+    const SceneImportResult r = AddSceneFromStrList(ctx, group, files(dir, {"in/a.jpg"}));
+    ASSERT_TRUE(host.messages.isEmpty()) << ss(host.messages.join("\n"));
+    ASSERT_EQ(r.scenes.size(), 1);
+    const QString folder = qs(path("scene/" + ss(group) + "/" + ss(r.scenes[0].name) + "/"));
+    const QImage up(folder + "ide_cube_u.bmp");
+    ASSERT_FALSE(up.isNull());
+    EXPECT_LT(qRed(up.pixel(40, 40)), 60) << "the up thumbnail shows the finished face";
+    EXPECT_GT(qBlue(up.pixel(40, 40)), 180);
+    EXPECT_GT(qGreen(QImage(folder + "ide_cube_d.bmp").pixel(40, 40)), 180);
+}
+
 TEST_F(ImportTest, ContentFailuresKeepTheIndexAsItWas)
 {
     makeJpeg(dir / "in/f1.jpg", 400, 300);
