@@ -1,6 +1,7 @@
 #include "engine/cubeshift/cubeshift.h"
 #include "engine/cutter/tilename.h"
 #include "engine/imagefile/imagesize.h"
+#include "engine/interrupt.h"
 #include "engine/stdoutprint.h"
 #include "tilemill/conversion.h"
 #include "tilemill/levelcutter.h"
@@ -156,6 +157,10 @@ ConvertOutcome convert_to_cube(TilerRun& run, PanoramaInput& pano, PanoramaJob& 
         output = tile_path_for_side(run, job, side_none);
     }
 
+    // The temporary faces go when the panorama is done, or with the process if a signal ends it.
+    if (s.multires)
+        for (int side = 0; side < 6; ++side)
+            register_temp_file(temp_text + "_" + cube_side_letters[side] + "." + s.converttocubeformat);
     std::vector<std::string> args = conversion_arguments(run.program_name, s, pano, output);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -320,8 +325,12 @@ bool process_panorama(TilerRun& run, int index)
 
     if (!make_panorama_outputs(run, pano, job)) return false;
 
-    if (pano.temporary)
-        for (const std::string& face : pano.faces) std::remove(face.c_str());
+    if (pano.temporary) {
+        for (const std::string& face : pano.faces) {
+            std::remove(face.c_str());
+            unregister_temp_file(face);
+        }
+    }
     if (!s.quiet) {
         if (s.frames && index + 1 < job.frames)
             print_flushed("      \r");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -29,14 +30,29 @@ bool read_meminfo(int64_t& total, int64_t& available)
     return found == 2;
 }
 
-int64_t own_address_space()
+// The process's mapped address space and its resident part, in bytes (0 when unreadable).
+void own_memory(int64_t& mapped, int64_t& resident)
 {
+    mapped = resident = 0;
     FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0;
-    long long pages = 0;
-    if (std::fscanf(f, "%lld", &pages) != 1) pages = 0;
+    if (!f) return;
+    long long size = 0, rss = 0;
+    if (std::fscanf(f, "%lld %lld", &size, &rss) == 2) {
+        mapped = size * sysconf(_SC_PAGESIZE);
+        resident = rss * sysconf(_SC_PAGESIZE);
+    }
     std::fclose(f);
-    return pages * sysconf(_SC_PAGESIZE);
+}
+
+// PAGESTORE_MB in MiB, read once; 0 when unset or not a positive number.
+int64_t memory_limit_from_environment()
+{
+    static const int64_t limit = [] {
+        const char* env = std::getenv("PAGESTORE_MB");
+        long long mb = env ? std::atoll(env) : 0;
+        return mb > 0 ? int64_t(mb) << 20 : int64_t(0);
+    }();
+    return limit;
 }
 
 }  // namespace
@@ -51,16 +67,29 @@ MemoryStatus system_memory_status()
             available = int64_t(si.freeram + si.bufferram) * si.mem_unit;
         }
     }
+    int64_t mapped = 0, resident = 0;
+    own_memory(mapped, resident);
     struct rlimit rl {};
     if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
         int64_t limit = int64_t(rl.rlim_cur);
         total = std::min(total, limit);
-        available = std::min(available, std::max<int64_t>(0, limit - own_address_space()));
+        available = std::min(available, std::max<int64_t>(0, limit - mapped));
     }
+    // A 64-bit process has no address space that fills up: the figures' cap (or the limit chosen
+    // instead) stands for it, and what the process holds in memory is what has taken it.
+    const int64_t space = memory_space_limit();
+    total = std::min(total, space);
+    available = std::min(available, std::max<int64_t>(0, space - resident));
     MemoryStatus s;
-    s.total = std::min(total, memory_status_cap);
-    s.available = std::min(available, memory_status_cap);
+    s.total = total;
+    s.available = available;
     return s;
+}
+
+int64_t memory_space_limit()
+{
+    int64_t limit = memory_limit_from_environment();
+    return limit > 0 ? limit : memory_status_cap;
 }
 
 MemoryStatus memory_status()

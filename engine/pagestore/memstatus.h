@@ -5,11 +5,11 @@
 #include <cstdint>
 
 struct MemoryStatus {
-    int64_t total = 0;      // smaller of physical memory and the address-space limit, capped
-    int64_t available = 0;  // smaller of available memory and the remaining address space, capped
+    int64_t total = 0;      // smaller of physical memory and the address-space limits
+    int64_t available = 0;  // smaller of available memory and what the address-space limits leave
 };
 
-// Both figures are capped at this many bytes.
+// Both figures are capped at this many bytes, unless PAGESTORE_MB sets another limit.
 constexpr int64_t memory_status_cap = 0x7FFF0000;
 
 using MemoryStatusSource = MemoryStatus (*)();
@@ -18,5 +18,8 @@ using MemoryStatusSource = MemoryStatus (*)();
 MemoryStatus memory_status();
 // Installs a source; null restores the operating system's figures.
 void set_memory_status_source(MemoryStatusSource source);
-// The operating system's figures: /proc/meminfo (MemTotal, MemAvailable) and RLIMIT_AS.
+// The operating system's figures: /proc/meminfo (MemTotal, MemAvailable) and RLIMIT_AS, within the
+// memory space limit, of which the process's resident memory counts as taken.
 MemoryStatus system_memory_status();
+// The memory the process plans within: PAGESTORE_MB (MiB) when set, else memory_status_cap.
+int64_t memory_space_limit();

@@ -5,13 +5,16 @@
 #include "engine/pagestore/pswap.h"
 #include "engine/stdoutprint.h"
 
+#include <dirent.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -35,22 +38,62 @@ std::mutex* g_io_lock = nullptr;
 std::atomic<int> g_watch_state{-1};
 std::thread::id g_watcher_id;
 std::atomic<bool> g_dying{false};
+// Set once the locks exist (and cleared before the shutdown deletes them); g_signalled keeps them.
+std::atomic<bool> g_started{false};
+std::atomic<bool> g_signalled{false};
 // Set while this thread holds the list lock across swap transfers (synchronous mode), where a
 // fatal swap error can end the process.
 thread_local bool t_holds_list_lock = false;
+// Counted under the I/O lock (transfers) or the list lock (the peak).
+PageStoreStats g_stats;
 
-// Blocks of 2 MiB and more start on a 2 MiB boundary and ask for huge pages for their whole 2 MiB
-// pieces: a tiled panorama of several hundred megabytes is then read without a page walk every few
-// pixels, and loaded with far fewer page faults.
+void count_read(const PageHandle* h)
+{
+    g_stats.swap_reads++;
+    g_stats.bytes_read += h->size;
+}
+
+// Under the list lock, after a block came into memory.
+void note_held()
+{
+    g_stats.peak_bytes = std::max(g_stats.peak_bytes, ml_locked.bytes + ml_cached.bytes + ml_swapping.bytes);
+}
+
+// Blocks of 64 KiB and more are mapped on their own, so that freeing one gives its memory back to
+// the system at once (the heap would keep it, and the process would stay as large as its busiest
+// moment). Blocks of 2 MiB and more start on a 2 MiB boundary and ask for huge pages for their whole
+// 2 MiB pieces: a tiled panorama of several hundred megabytes is then read without a page walk every
+// few pixels, and loaded with far fewer page faults.
+constexpr size_t own_mapping = size_t(64) << 10;
 constexpr size_t huge_page = size_t(2) << 20;
 
 void* block_alloc(int32_t size)
 {
-    if (size_t(size) < huge_page) return std::malloc(size_t(size));
-    void* data = nullptr;
-    if (posix_memalign(&data, huge_page, size_t(size)) != 0) return nullptr;
-    madvise(data, size_t(size) & ~(huge_page - 1), MADV_HUGEPAGE);
+    const size_t n = size_t(size);
+    if (n < own_mapping) return std::malloc(n);
+    const size_t align = n >= huge_page ? huge_page : 0;
+    void* p = mmap(nullptr, n + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    if (!align) return p;
+    // Trim the mapping to the aligned block.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t aligned = (start + align - 1) & ~uintptr_t(align - 1);
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t end = (aligned + n + page - 1) & ~uintptr_t(page - 1);
+    if (aligned > start) munmap(p, aligned - start);
+    if (start + n + align > end) munmap(reinterpret_cast<void*>(end), start + n + align - end);
+    void* data = reinterpret_cast<void*>(aligned);
+    madvise(data, n & ~(huge_page - 1), MADV_HUGEPAGE);
     return data;
+}
+
+void block_free(void* data, int32_t size)
+{
+    if (!data) return;
+    if (size_t(size) < own_mapping)
+        std::free(data);
+    else
+        munmap(data, size_t(size));
 }
 
 void sleep_10ms()
@@ -102,8 +145,10 @@ void evict(PageHandle* h)
     {
         std::lock_guard<std::mutex> io(*g_io_lock);
         pagestore_sys_saveswapdata(pagestore_swap_path(h), h->data, h->size);
+        g_stats.swap_writes++;
+        g_stats.bytes_written += h->size;
     }
-    std::free(h->data);
+    block_free(h->data, h->size);
     h->data = nullptr;
 }
 
@@ -138,8 +183,13 @@ void* sync_getmem(PageHandle* h)
     }
     if (!data) return nullptr;
     h->data = data;
-    if (h->list == &ml_swapped) pagestore_sys_loadswapdata(pagestore_swap_path(h), data, h->size);
+    if (h->list == &ml_swapped) {
+        std::lock_guard<std::mutex> io(*g_io_lock);
+        pagestore_sys_loadswapdata(pagestore_swap_path(h), data, h->size);
+        count_read(h);
+    }
     push_front(ml_locked, h);
+    note_held();
     return data;
 }
 
@@ -218,6 +268,7 @@ void* async_getmem(PageHandle* h)
     if (data && swapped) {  // the list lock is never held across a swap transfer
         std::lock_guard<std::mutex> io(*g_io_lock);
         pagestore_sys_loadswapdata(pagestore_swap_path(h), data, h->size);
+        count_read(h);
     }
     std::lock_guard<std::mutex> lock(*g_list_lock);
     if (!data) {
@@ -226,6 +277,7 @@ void* async_getmem(PageHandle* h)
     }
     h->data = data;
     push_front(ml_locked, h);
+    note_held();
     return data;
 }
 
@@ -257,7 +309,7 @@ void free_list(PageList& l)
         if (h->list == &ml_swapped || h->list == &ml_swapping) std::remove(pagestore_swap_path(h).c_str());
         unlink_node(h);
         if (!g_dying.load()) {
-            std::free(h->data);
+            block_free(h->data, h->size);
             delete h;
         }
     }
@@ -277,7 +329,8 @@ void shutdown()
         }
         for (PageList* l : {&ml_swapped, &ml_swapping, &ml_cached, &ml_locked, &ml_res}) free_list(*l);
     }
-    if (stopped && !g_dying.load()) {
+    if (stopped && !g_dying.load() && !g_signalled.load()) {
+        g_started.store(false);
         delete g_list_lock;
         delete g_io_lock;
         g_list_lock = g_io_lock = nullptr;
@@ -297,6 +350,7 @@ void start(int mode, const char* temp_folder)
     g_list_lock = new std::mutex;
     g_io_lock = new std::mutex;
     std::atexit(shutdown);
+    g_started.store(true);
     if (g_mode == 1) {
         g_watch_state.store(1);
         std::thread* t = new std::thread(watcher);  // never joined: stopped by the state flag
@@ -337,7 +391,7 @@ void pagestore_free(PageHandle* h)
     if (h->list == &ml_swapped) std::remove(pagestore_swap_path(h).c_str());
     unlink_node(h);
     lock.unlock();
-    std::free(h->data);
+    block_free(h->data, h->size);
     delete h;
 }
 
@@ -378,6 +432,14 @@ int64_t pagestore_available()
     return std::max<int64_t>(0, m.available - reserve);
 }
 
+PageStoreStats pagestore_stats()
+{
+    if (!g_started.load()) return g_stats;
+    std::lock_guard<std::mutex> io(*g_io_lock);
+    std::lock_guard<std::mutex> lock(*g_list_lock);
+    return g_stats;
+}
+
 const PageList* pagestore_list_of(const PageHandle* h)
 {
     ensure_started();
@@ -390,6 +452,27 @@ std::string pagestore_swap_path(const PageHandle* h)
     char name[64];
     std::snprintf(name, sizeof name, "pagestore_%04d_%08u.swap", g_pid, h->id);
     return g_temp_folder + name;
+}
+
+void pagestore_remove_swap_files_for_signal()
+{
+    g_signalled.store(true);
+    if (!g_started.load()) return;
+    // Every swap file is created under the I/O lock: holding it until the process ends, no new one
+    // can appear after the folder has been read.
+    g_io_lock->lock();
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "pagestore_%04d_", g_pid);
+    const size_t prefix_length = std::strlen(prefix);
+    DIR* dir = opendir(g_temp_folder.c_str());
+    if (!dir) return;
+    while (dirent* e = readdir(dir)) {
+        const size_t n = std::strlen(e->d_name);
+        if (n > prefix_length + 5 && std::strncmp(e->d_name, prefix, prefix_length) == 0 &&
+            std::strcmp(e->d_name + n - 5, ".swap") == 0)
+            unlink((g_temp_folder + e->d_name).c_str());
+    }
+    closedir(dir);
 }
 
 void pagestore_fatal(const char* message)

@@ -53,10 +53,22 @@ void pagestore_release(PageHandle* h);
 // Bytes that may still be locked before cached blocks must be evicted.
 int64_t pagestore_available();
 
+// What the store has done since it started (diagnostics).
+struct PageStoreStats {
+    int64_t swap_writes = 0, bytes_written = 0;  // blocks written to swap files
+    int64_t swap_reads = 0, bytes_read = 0;      // blocks read back
+    int64_t peak_bytes = 0;                      // most bytes held in memory at once
+};
+PageStoreStats pagestore_stats();
+
 // The list holding h, read under the list lock (for tests and diagnostics).
 const PageList* pagestore_list_of(const PageHandle* h);
 // The swap file of h: "<temp folder>pagestore_%04d_%08d.swap" (process id, handle id).
 std::string pagestore_swap_path(const PageHandle* h);
+
+// For a process ended by a signal: deletes this process's swap files in the temporary folder and
+// keeps any new one from being made (swap transfers wait from now on). Any thread may call it.
+void pagestore_remove_swap_files_for_signal();
 
 // Prints "pagestore - fatalerror - <message>" to standard output and ends the process with code 1.
 [[noreturn]] void pagestore_fatal(const char* message);

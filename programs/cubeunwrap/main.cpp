@@ -3,6 +3,7 @@
 // Says what is wrong (exit code 1), or ends with one line naming the written file and its size.
 #include "engine/cubeshift/unwrap.h"
 #include "engine/imagefile/imagesize.h"
+#include "engine/interrupt.h"
 #include "engine/stdoutprint.h"
 #include "tilemill/inputs.h"
 
@@ -21,6 +22,7 @@ int fail(const std::string& message)
 
 int main(int argc, char** argv)
 {
+    install_interrupt_cleanup();
     const char* usage = "usage: cubeunwrap <six cube faces> -o=<output file>";
     std::string output, faces[6];
     int count = 0;
