@@ -6,12 +6,14 @@
 #include "engine/cubeshift/outputs.h"
 #include "engine/cubeshift/rowfarm.h"
 #include "engine/cubeshift/sampler.h"
+#include "engine/cubeshift/tilewindow.h"
 #include "engine/imagefile/imagefile.h"
 #include "engine/imagefile/tiledload.h"
 #include "engine/pagestore/memdiag.h"
 #include "engine/pagestore/pagestore.h"
 #include "engine/stdoutprint.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +25,8 @@ namespace {
 std::atomic<int> g_threads{0};
 
 constexpr int input_tile_size = 1024;
+// Beyond this many threads the panorama's decoding and the faces' coding keep the others waiting.
+constexpr int max_threads = 16;
 
 const char description[] =
     "    - transforms spherical/cylindrical pano images to cubical pano images\n"
@@ -151,21 +155,32 @@ int convert(const CubeshiftOptions& o, std::chrono::steady_clock::time_point sta
     run.render.geometry = source_geometry(image->width, image->height);
     run.render.cylinder = o.cylinder;
     run.render.bilinear = &run.bilinear;
-    // One thread reads through the cursor; two share the panorama with every tile locked, which only
-    // pays (and only fits) when the panorama is already in memory.
+    // One thread reads through the cursor. Several share the panorama: with every tile locked when it
+    // is all in memory and its budget allows, else each run of rows locks the tiles it reaches.
     const SourceGeometry& g = run.render.geometry;
     SampleSource source;
     source.cursor = tile_cursor_create(image, g.voffset, g.clamp);
     PinnedImage pin;
+    std::unique_ptr<TileWindow> window;
     std::unique_ptr<RenderPool> pool;
-    if (cubeshift_threads() > 1 && pin_image(image, pin, g.voffset, g.clamp)) {
-        source.pinned = &pin;
-        pool = std::make_unique<RenderPool>();
+    if (cubeshift_threads() > 1) {
+        if (pin_image(image, pin, g.voffset, g.clamp)) {
+            source.pinned = &pin;
+        } else {
+            window = std::make_unique<TileWindow>(image, g.voffset, g.clamp);
+            source.window = window.get();
+            source.pinned = &window->pin();
+        }
+        pool = std::make_unique<RenderPool>(cubeshift_threads() - 1);
+        // Side by side, faces share the coding among threads; through a window each face in flight
+        // keeps its own band of tiles locked, so fewer go at once.
+        run.faces_at_once = window ? 2 : 6;
     }
     run.render.source = &source;
     run.render.pool = pool.get();
     make_outputs(run, o, *image);
     pool.reset();
+    window.reset();
     unpin_image(pin);
     tile_cursor_free(source.cursor);
     tiled_image_free(image);
@@ -185,8 +200,8 @@ void cubeshift_set_threads(int threads)
 int cubeshift_threads()
 {
     int t = g_threads.load();
-    if (t > 0) return t;
-    return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+    if (t > 0) return std::min(t, max_threads);
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(max_threads)));
 }
 
 int cubeshift(int argc, char** argv)

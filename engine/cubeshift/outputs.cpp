@@ -34,30 +34,18 @@ std::string strip_or_view_name(const CubeshiftOptions& o, const char* suffix)
     return name;
 }
 
-// Opens one output of width x height. Null (message printed) when the file cannot be created; an
-// output that would replace the panorama itself counts as one that cannot be created.
+// Opens one output of width x height. Null (message printed) when the file cannot be created.
 std::unique_ptr<RowWriter> open_output(ConvertRun& run, const std::string& name, int width, int height)
 {
-    std::unique_ptr<RowWriter> w;
-    if (!same_file(name, run.options->input)) {
-        make_parent_folders(name);
-        w = RowWriter::create(name, width, height, output_format(run.render.image), run.writer);
-    }
-    if (!w) {
-        print_flushed("error creating file \"%s\"!\n\n", name.c_str());
-        run.output_failed = true;
-    }
+    std::unique_ptr<RowWriter> w = create_output(run, name, width, height);
+    if (!w) say_not_created(run, name);
     return w;
 }
 
 void finish_output(ConvertRun& run, std::unique_ptr<RowWriter> w)
 {
     std::string name = w->path();
-    if (!RowWriter::finish(std::move(w))) {
-        print_flushed("error writing file \"%s\"!\n\n", name.c_str());
-        std::remove(name.c_str());  // an incomplete picture must not pass for a finished one
-        run.output_failed = true;
-    }
+    if (!complete_output(std::move(w))) say_not_written(run, name);
 }
 
 void count_row(void* user)
@@ -89,6 +77,34 @@ StripShape strip_shape(CubeMode mode)
 
 }  // namespace
 
+std::unique_ptr<RowWriter> create_output(const ConvertRun& run, const std::string& name, int width, int height)
+{
+    // An output that would replace the panorama itself counts as one that cannot be created.
+    if (same_file(name, run.options->input)) return nullptr;
+    make_parent_folders(name);
+    return RowWriter::create(name, width, height, output_format(run.render.image), run.writer);
+}
+
+bool complete_output(std::unique_ptr<RowWriter> w)
+{
+    std::string name = w->path();
+    if (RowWriter::finish(std::move(w))) return true;
+    std::remove(name.c_str());  // an incomplete picture must not pass for a finished one
+    return false;
+}
+
+void say_not_created(ConvertRun& run, const std::string& name)
+{
+    print_flushed("error creating file \"%s\"!\n\n", name.c_str());
+    run.output_failed = true;
+}
+
+void say_not_written(ConvertRun& run, const std::string& name)
+{
+    print_flushed("error writing file \"%s\"!\n\n", name.c_str());
+    run.output_failed = true;
+}
+
 std::string output_name(const std::string& input, const std::string& output, const char* suffix, const std::string& ext,
                         bool always_suffix)
 {
@@ -115,38 +131,6 @@ ImageFileOptions writer_options(const CubeshiftOptions& o, bool cube_layout, int
         w.description = text;
     }
     return w;
-}
-
-void make_cube_files(ConvertRun& run, int size)
-{
-    const CubeshiftOptions& o = *run.options;
-    CubeshiftConsole& con = *run.console;
-    if (!o.tiler) console_say(con, "making cube files... 6x%dx%d\n", size, size);
-    static const int order[6] = {face_up, 0, 1, 2, 3, face_down};
-    RowCounter counter{count_row, &con};
-    for (int step = 0; step < 6; ++step) {
-        const CubeFace& face = cube_faces[order[step]];
-        std::string name = output_name(o.input, o.output, face.suffix, o.output_ext, true);
-        char stage[64] = "";
-        if (o.tiler)
-            std::snprintf(stage, sizeof stage, "   %d/7 making %s image... ", step + 2, face.name);
-        else
-            console_say(con, "making %s...%*s  %s\n", face.name, int(5 - std::strlen(face.name)), "",
-                        file_name_part(name).c_str());
-        RenderPlan plan = plan_oversampling(run.render.geometry.width, size, size, 90, o.fast);
-        if (plan.switch_to_bilinear) run.bilinear = true;
-        std::unique_ptr<RowWriter> out = open_output(run, name, size, size);
-        if (!out) continue;
-        console_begin_stage(con, stage, plan.height);
-        FaceStream s;
-        open_stream(run, s, order[step], face.rx, face.ry, face.rz, 90, size, size, plan, &counter);
-        for (int y = 0; y < size; ++y) {
-            uint8_t* row = out->row();
-            if (!face_stream_next(s, row)) std::memset(row, 0, out->row_bytes());
-            out->commit();
-        }
-        finish_output(run, std::move(out));
-    }
 }
 
 void make_cube_strip(ConvertRun& run, int size)

@@ -2,6 +2,7 @@
 
 #include "engine/cubeshift/columns.h"
 #include "engine/cubeshift/positions.h"
+#include "engine/cubeshift/tilewindow.h"
 
 #include "engine/imagefile/imagefile.h"
 
@@ -61,7 +62,16 @@ void face_render_rows_into(const FaceRender& f, int r0, int count, int32_t* cons
                            uint8_t* const* out)
 {
     for (int i = 0; i < count; ++i) face_row_positions(f, r0 + i, xf[i], yf[i]);
+    TileWindow* window = f.source->window;
+    if (!window) {
+        face_sample_rows(f, count, xf, yf, out);
+        return;
+    }
+    std::vector<uint32_t> tiles;
+    window->footprint(count, xf, yf, f.camera.width, tiles);
+    window->acquire(tiles);
     face_sample_rows(f, count, xf, yf, out);
+    window->release(tiles);
 }
 
 bool face_stream_open(FaceStream& s, const RenderContext& ctx, int face, double rx, double ry, double rz, double fov,

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
-RenderPool::RenderPool() : thread_(&RenderPool::loop, this) {}
+RenderPool::RenderPool(int helpers)
+{
+    for (int i = 0; i < helpers; ++i) threads_.emplace_back(&RenderPool::loop, this);
+}
 
 RenderPool::~RenderPool()
 {
@@ -12,55 +15,80 @@ RenderPool::~RenderPool()
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
-    poke();
-    thread_.join();
+    epoch_.fetch_add(1);
+    epoch_.notify_all();
+    for (std::thread& t : threads_) t.join();
 }
 
 void RenderPool::add(RowFarm* farm)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        farms_.push_back(farm);
+        farms_.push_back({farm, 0});
     }
     poke();
 }
 
 void RenderPool::remove(RowFarm* farm)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    farms_.erase(std::remove(farms_.begin(), farms_.end(), farm), farms_.end());
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto at = [&] {
+        return std::find_if(farms_.begin(), farms_.end(), [&](const Entry& e) { return e.farm == farm; });
+    };
+    idle_.wait(lock, [&] { return at() == farms_.end() || at()->busy == 0; });
+    if (at() != farms_.end()) farms_.erase(at());
 }
 
 void RenderPool::poke()
 {
     epoch_.fetch_add(1);
-    epoch_.notify_one();
+    epoch_.notify_all();
 }
 
 void RenderPool::loop()
 {
     for (;;) {
-        uint32_t seen = epoch_.load();
+        const uint32_t seen = epoch_.load();
         bool worked = false;
+        size_t round;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            round = farms_.size();
+        }
+        // Each farm once per round, starting where the last helper left off, so that farms share
+        // the helpers.
+        for (size_t i = 0; i < round; ++i) {
+            RowFarm* farm;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (stop_) return;
+                if (farms_.empty()) break;
+                Entry& e = farms_[next_++ % farms_.size()];
+                farm = e.farm;
+                e.busy++;
+            }
+            worked = farm->render_one() || worked;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                for (Entry& e : farms_)
+                    if (e.farm == farm) e.busy--;
+            }
+            idle_.notify_all();
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stop_) return;
-            for (RowFarm* farm : farms_) {
-                if (farm->render_one()) {
-                    worked = true;
-                    break;
-                }
-            }
         }
         if (!worked) epoch_.wait(seen);
     }
 }
 
 RowFarm::RowFarm(RenderPool* pool, const FaceRender* f, int rows)
-    : pool_(pool), render_(f), rows_(rows), slots_(new Slot[window])
+    : pool_(pool), render_(f), rows_(rows), window_(run * (pool ? std::min(pool->helpers() + 2, 12) : 1))
 {
+    slots_.reset(new Slot[size_t(window_)]);
     const size_t width = size_t(f->camera.width);
-    for (int i = 0; i < window; ++i) {
+    for (int i = 0; i < window_; ++i) {
         slots_[i].row.resize(width * size_t(rgb_pixel_bytes(f->image)));
         slots_[i].xf.resize(width);
         slots_[i].yf.resize(width);
@@ -77,21 +105,21 @@ bool RowFarm::render_one()
 {
     int first = next_.load();
     do {
-        if (first >= rows_ || first + run > consumed_.load() + window) return false;
+        if (first >= rows_ || first + run > consumed_.load() + window_) return false;
     } while (!next_.compare_exchange_weak(first, first + run));
     const int count = std::min(run, rows_ - first);
     int32_t* xf[run];
     int32_t* yf[run];
     uint8_t* out[run];
     for (int i = 0; i < count; ++i) {
-        Slot& s = slots_[(first + i) % window];
+        Slot& s = slots_[(first + i) % window_];
         xf[i] = s.xf.data();
         yf[i] = s.yf.data();
         out[i] = s.row.data();
     }
     face_render_rows_into(*render_, first, count, xf, yf, out);
     for (int i = 0; i < count; ++i) {
-        Slot& s = slots_[(first + i) % window];
+        Slot& s = slots_[(first + i) % window_];
         s.ready.store(first + i);
         s.ready.notify_all();
     }
@@ -100,7 +128,7 @@ bool RowFarm::render_one()
 
 const uint8_t* RowFarm::take(int r)
 {
-    Slot& s = slots_[r % window];
+    Slot& s = slots_[r % window_];
     for (;;) {
         int ready = s.ready.load();
         if (ready == r) return s.row.data();
@@ -112,6 +140,6 @@ const uint8_t* RowFarm::take(int r)
 void RowFarm::release(int r)
 {
     consumed_.store(r + 1);
-    // Runs are claimed whole: only the release that completes one makes room for the helper.
+    // Runs are claimed whole: only the release that completes one makes room for the helpers.
     if (pool_ && (r + 1) % run == 0) pool_->poke();
 }

@@ -1,10 +1,12 @@
-// Rendering rows in runs of neighbours, and ahead on a second thread: the RenderPool's helper and the
-// reading thread both render a face stream's next runs into its RowFarm's window of slots, and the
+// Rendering rows in runs of neighbours, and ahead on other threads: the RenderPool's helpers and the
+// reading thread all render a face stream's next runs into its RowFarm's window of slots, and the
 // reader takes the rows strictly in order, so nothing downstream can tell how many threads rendered.
-// With a pool, rows only read the pinned panorama; without one, the reader renders every run itself.
+// With a pool, rows only read a pinned panorama or a tile window; without one, the reader renders
+// every run itself.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -16,13 +18,14 @@ class RowFarm;
 
 class RenderPool {
 public:
-    RenderPool();
-    ~RenderPool();  // stops and joins the helper; every farm must be gone
+    explicit RenderPool(int helpers);
+    ~RenderPool();  // stops and joins the helpers; every farm must be gone
     RenderPool(const RenderPool&) = delete;
     RenderPool& operator=(const RenderPool&) = delete;
 
+    int helpers() const { return int(threads_.size()); }
     void add(RowFarm* farm);
-    // Returns once the helper no longer renders for the farm.
+    // Returns once no helper renders for the farm any more.
     void remove(RowFarm* farm);
     // New work may be there (a farm was added or a window moved on).
     void poke();
@@ -30,11 +33,17 @@ public:
 private:
     void loop();
 
-    std::mutex mutex_;  // held by the helper while it renders a row, so remove() can wait for it
-    std::vector<RowFarm*> farms_;
+    std::mutex mutex_;
+    std::condition_variable idle_;  // a helper finished a run
+    struct Entry {
+        RowFarm* farm;
+        int busy;  // helpers rendering for it now
+    };
+    std::vector<Entry> farms_;
+    size_t next_ = 0;  // where the next helper starts looking, so that farms share the helpers
     bool stop_ = false;
     std::atomic<uint32_t> epoch_{0};
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 class RowFarm {
@@ -62,11 +71,11 @@ private:
     // the same part of the panorama, while it still has them in its cache (and samples them down the
     // columns where it can).
     static constexpr int run = 16;
-    static constexpr int window = 4 * run;
 
     RenderPool* pool_;
     const FaceRender* render_;
     int rows_;
+    int window_;  // rows in flight: room for a run of every thread and a few more
     std::unique_ptr<Slot[]> slots_;
     std::atomic<int> next_{0};      // the first row of the next run to claim
     std::atomic<int> consumed_{0};  // rows released by the reader

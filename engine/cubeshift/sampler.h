@@ -31,10 +31,14 @@ bool pin_image(TiledImage* image, PinnedImage& pin, int voffset = 0, bool clamp 
 // Releases the tiles. Safe to call twice.
 void unpin_image(PinnedImage& pin);
 
-// Where a sampler reads: a pinned image if set, else the cursor.
+class TileWindow;
+
+// Where a sampler reads: a pinned image if set, else the cursor. With a window, pinned is the
+// window's pin, and a run of rows locks what it reads through the window first (render.h).
 struct SampleSource {
     TileCursor* cursor = nullptr;
     const PinnedImage* pinned = nullptr;
+    TileWindow* window = nullptr;
 };
 
 // Samples n positions into RGB: bytes R, G, B for 8-bit images (type 6, stored B, G, R, A), host-order
