@@ -172,9 +172,9 @@ int convert(const CubeshiftOptions& o, std::chrono::steady_clock::time_point sta
             source.pinned = &window->pin();
         }
         pool = std::make_unique<RenderPool>(cubeshift_threads() - 1);
-        // Side by side, faces share the coding among threads; through a window each face in flight
-        // keeps its own band of tiles locked, so fewer go at once.
-        run.faces_at_once = window ? 2 : 6;
+        // Side by side, faces share the coding among threads.
+        run.faces_at_once = 6;
+        pool->set_streams(o.mode == cube_mode_view ? 1 : 6);
     }
     run.render.source = &source;
     run.render.pool = pool.get();

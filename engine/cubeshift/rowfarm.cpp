@@ -39,6 +39,11 @@ void RenderPool::remove(RowFarm* farm)
     if (at() != farms_.end()) farms_.erase(at());
 }
 
+int RenderPool::runs_per_farm() const
+{
+    return std::clamp(helpers() / streams_ + 2, 2, 12);
+}
+
 void RenderPool::poke()
 {
     epoch_.fetch_add(1);
@@ -84,7 +89,7 @@ void RenderPool::loop()
 }
 
 RowFarm::RowFarm(RenderPool* pool, const FaceRender* f, int rows)
-    : pool_(pool), render_(f), rows_(rows), window_(run * (pool ? std::min(pool->helpers() + 2, 12) : 1))
+    : pool_(pool), render_(f), rows_(rows), window_(run * (pool ? pool->runs_per_farm() : 1))
 {
     slots_.reset(new Slot[size_t(window_)]);
     const size_t width = size_t(f->camera.width);

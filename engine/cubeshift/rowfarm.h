@@ -24,6 +24,10 @@ public:
     RenderPool& operator=(const RenderPool&) = delete;
 
     int helpers() const { return int(threads_.size()); }
+    // Runs of rows each farm may have in flight: enough for every thread to have one when `streams`
+    // farms are rendered at once, and a few more; fewer keep fewer tiles of a large panorama locked.
+    void set_streams(int streams) { streams_ = streams > 0 ? streams : 1; }
+    int runs_per_farm() const;
     void add(RowFarm* farm);
     // Returns once no helper renders for the farm any more.
     void remove(RowFarm* farm);
@@ -41,6 +45,7 @@ private:
     };
     std::vector<Entry> farms_;
     size_t next_ = 0;  // where the next helper starts looking, so that farms share the helpers
+    int streams_ = 1;
     bool stop_ = false;
     std::atomic<uint32_t> epoch_{0};
     std::vector<std::thread> threads_;

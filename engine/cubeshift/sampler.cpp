@@ -146,7 +146,7 @@ bool pin_image(TiledImage* image, PinnedImage& pin, int voffset, bool clamp)
     pin.clamp = clamp;
     pin.tiles.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        void* data = pagestore_getmem(image->tiles[i].handle);
+        const void* data = pagestore_getmem_for_reading(image->tiles[i].handle);
         if (!data) {
             unpin_image(pin);
             return false;

@@ -104,9 +104,10 @@ void TileWindow::acquire(const std::vector<uint32_t>& tiles)
     }
     // Outside the window's lock: other runs go on taking and letting go of tiles meanwhile.
     for (uint32_t t : mine) {
-        const uint8_t* data = static_cast<const uint8_t*>(pagestore_getmem_or_die(pin_.image->tiles[t].handle));
+        const void* data = pagestore_getmem_for_reading(pin_.image->tiles[t].handle);
+        if (!data) pagestore_fatal("pagestore_getmem() failed");
         std::lock_guard<std::mutex> lock(mutex_);
-        pin_.tiles[t] = data;
+        pin_.tiles[t] = static_cast<const uint8_t*>(data);
     }
     std::unique_lock<std::mutex> lock(mutex_);
     if (!mine.empty()) loaded_.notify_all();

@@ -7,6 +7,7 @@
 #include "engine/imagefile/ptiledload.h"
 #include "engine/imagefile/rowconvert.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -83,7 +84,8 @@ TiledImage* load_tiled_jpeg(const std::string& path, int tile_size, const Progre
         fill.user = &rows;
         fill.convert = comps == 3 ? convert_rgb8_to_bgra<0> : comps == 4 ? convert_cmyk_to_bgr0 : nullptr;
         fill.raw_bytes_per_pixel = comps;
-        fill.two_threads = threads > 1 && !ahead;
+        fill.two_threads = threads > 1;
+        fill.store_threads = band_store_threads(threads - (ahead ? 2 : 1));
         rows.height = int(j->cinfo.output_height);
         if (ok)
             image = tiled_image_create(int(j->cinfo.output_width), rows.height, comps == 1 ? pixel_gray8 : pixel_rgba8,
@@ -101,6 +103,12 @@ TiledImage* load_tiled_jpeg(const std::string& path, int tile_size, const Progre
         return nullptr;
     }
     return image;
+}
+
+int band_store_threads(int threads)
+{
+    // A few are enough to keep up with any decoder, also while each tile locked may swap out others.
+    return std::clamp(threads, 1, 4);
 }
 
 TiledImage* load_tiled_general(const std::string& path, int tile_size, const ProgressHooks* progress)
@@ -138,7 +146,7 @@ TiledImage* load_tiled_image(const std::string& path, int tile_size, const Progr
     f.reset();
     if (n >= 4 && ((b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == '*' || b[3] == '+')) ||
                    (b[0] == 'I' && b[1] == 'I' && (b[2] == '*' || b[2] == '+') && b[3] == 0)))
-        return load_tiled_tiff(path, tile_size, progress);
+        return load_tiled_tiff(path, tile_size, progress, threads);
     if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
         return load_tiled_jpeg(path, tile_size, progress, threads);
     if (n >= 4 && (std::memcmp(b, "8BPS", 4) == 0 || std::memcmp(b, "TRW\x01", 4) == 0))

@@ -13,7 +13,7 @@
 // Reports progress (rows or tiles done, total) through progress->progress. Null for a missing or
 // unknown file, a layout without a converter, or corrupt data (JPEG errors only fail the load).
 // With threads above 1, a sequential JPEG is decoded on two threads (entropy decoding on a second
-// one, ahead of the rest); other JPEGs are decoded on the calling thread while a second one puts the
-// decoded rows into the tiles.
+// one, ahead of the rest); other JPEGs and striped TIFFs are read on the calling thread. Either way
+// up to four more put the decoded rows into the tiles meanwhile.
 TiledImage* load_tiled_image(const std::string& path, int tile_size, const ProgressHooks* progress = nullptr,
                              int threads = 1);

@@ -11,21 +11,17 @@ namespace {
 
 struct ScanlineFill {
     TIFF* tif;
-    std::vector<uint8_t> row;
-    RowConverter convert;
-    int width;
     int height;
     int y = 0;
     const ProgressHooks* progress;
 };
 
+// The rows as the file has them; the band fill converts them into the tiles.
 bool produce_scanlines(int rows, uint8_t* band, size_t stride, void* user)
 {
     ScanlineFill& s = *static_cast<ScanlineFill*>(user);
-    for (int r = 0; r < rows; ++r, ++s.y) {
-        if (TIFFReadScanline(s.tif, s.row.data(), uint32_t(s.y), 0) < 0) return false;
-        s.convert(s.row.data(), band + size_t(r) * stride, size_t(s.width));
-    }
+    for (int r = 0; r < rows; ++r, ++s.y)
+        if (TIFFReadScanline(s.tif, band + size_t(r) * stride, uint32_t(s.y), 0) < 0) return false;
     report_progress(s.progress, s.y, s.height);
     return true;
 }
@@ -64,7 +60,7 @@ bool load_tiles(TIFF* tif, const TiffLayout& l, TiledImage* image, RowConverter 
 
 }  // namespace
 
-TiledImage* load_tiled_tiff(const std::string& path, int tile_size, const ProgressHooks* progress)
+TiledImage* load_tiled_tiff(const std::string& path, int tile_size, const ProgressHooks* progress, int threads)
 {
     TiffPtr owner = tiff_open(path, "ru");
     if (!owner) return nullptr;
@@ -87,10 +83,15 @@ TiledImage* load_tiled_tiff(const std::string& path, int tile_size, const Progre
     if (ok && l.tiled) {
         ok = load_tiles(tif, l, image, convert, in_bpp, progress);
     } else if (ok) {
-        ScanlineFill fill{
-            tif, std::vector<uint8_t>(size_t(l.width) * in_bpp), convert, int(l.width), int(l.height), 0, progress};
-        ok = TIFFScanlineSize(tif) == tmsize_t(fill.row.size()) &&
-             tiled_image_fill_bands(image, produce_scanlines, &fill);
+        ScanlineFill rows{tif, int(l.height), 0, progress};
+        BandFill fill;
+        fill.producer = produce_scanlines;
+        fill.user = &rows;
+        fill.convert = convert;
+        fill.raw_bytes_per_pixel = int(in_bpp);
+        fill.two_threads = threads > 1;
+        fill.store_threads = band_store_threads(threads - 1);
+        ok = TIFFScanlineSize(tif) == tmsize_t(size_t(l.width) * in_bpp) && tiled_image_fill_bands(image, fill);
     }
     owner.reset();
     if (!ok) {

@@ -15,8 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
+#include <vector>
 
 PageList ml_res{"ml_res"};
 PageList ml_locked{"ml_locked"};
@@ -33,7 +36,12 @@ int g_pid = 0;
 std::atomic<uint32_t> g_next_id{1};
 // Heap objects that outlive static destruction: the watcher may still run while exit() proceeds.
 std::mutex* g_list_lock = nullptr;
-std::mutex* g_io_lock = nullptr;
+// Swap transfers: the asynchronous mode's take it whole (one at a time), the synchronous mode's
+// shared (threads that lock handles side by side transfer side by side). Taken whole, it keeps
+// every new swap file from being made.
+std::shared_mutex* g_io_lock = nullptr;
+// Signalled under the list lock when a handle being swapped out has reached ml_swapped.
+std::condition_variable* g_landed = nullptr;
 // 1 while the watcher runs, 0 asks it to stop, -1 once it has stopped.
 std::atomic<int> g_watch_state{-1};
 std::thread::id g_watcher_id;
@@ -41,17 +49,11 @@ std::atomic<bool> g_dying{false};
 // Set once the locks exist (and cleared before the shutdown deletes them); g_signalled keeps them.
 std::atomic<bool> g_started{false};
 std::atomic<bool> g_signalled{false};
-// Set while this thread holds the list lock across swap transfers (synchronous mode), where a
-// fatal swap error can end the process.
-thread_local bool t_holds_list_lock = false;
-// Counted under the I/O lock (transfers) or the list lock (the peak).
-PageStoreStats g_stats;
-
-void count_read(const PageHandle* h)
-{
-    g_stats.swap_reads++;
-    g_stats.bytes_read += h->size;
-}
+struct Counters {
+    std::atomic<int64_t> swap_writes{0}, bytes_written{0}, swap_reads{0}, bytes_read{0};
+    int64_t peak_bytes = 0;  // under the list lock
+};
+Counters g_stats;
 
 // Under the list lock, after a block came into memory.
 void note_held()
@@ -139,55 +141,128 @@ void ensure_started()
     pagestore_init(0, nullptr);
 }
 
-// Writes h to its swap file and frees its memory; h is in no list or in ml_swapping meanwhile.
-void evict(PageHandle* h)
+// Writes h to its swap file (unless the file still holds its contents) and frees its memory; h is in
+// no list or in ml_swapping meanwhile. With reuse, a block of the size asked for is handed over
+// instead of freed, when *reuse is still empty.
+void evict(PageHandle* h, bool exclusive, int32_t reuse_size = 0, void** reuse = nullptr)
 {
-    {
-        std::lock_guard<std::mutex> io(*g_io_lock);
-        pagestore_sys_saveswapdata(pagestore_swap_path(h), h->data, h->size);
+    if (!h->on_disk) {
+        if (exclusive) {
+            std::unique_lock<std::shared_mutex> io(*g_io_lock);
+            pagestore_sys_saveswapdata(pagestore_swap_path(h), h->data, h->size);
+        } else {
+            std::shared_lock<std::shared_mutex> io(*g_io_lock);
+            pagestore_sys_saveswapdata(pagestore_swap_path(h), h->data, h->size);
+        }
         g_stats.swap_writes++;
         g_stats.bytes_written += h->size;
     }
-    block_free(h->data, h->size);
+    h->on_disk = false;
+    if (reuse && !*reuse && h->size == reuse_size)
+        *reuse = h->data;
+    else
+        block_free(h->data, h->size);
     h->data = nullptr;
+}
+
+// Reads h's block back into data. For reading only, the file stays (and keeps standing for the
+// block while nobody writes it), so that swapping the block out again writes nothing.
+void load(PageHandle* h, void* data, bool exclusive, bool for_reading)
+{
+    if (exclusive) {
+        std::unique_lock<std::shared_mutex> io(*g_io_lock);
+        pagestore_sys_loadswapdata(pagestore_swap_path(h), data, h->size, for_reading);
+    } else {
+        std::shared_lock<std::shared_mutex> io(*g_io_lock);
+        pagestore_sys_loadswapdata(pagestore_swap_path(h), data, h->size, for_reading);
+    }
+    h->on_disk = for_reading;
+    g_stats.swap_reads++;
+    g_stats.bytes_read += h->size;
+}
+
+// A block about to be written: its swap file no longer stands for it.
+void drop_file(PageHandle* h)
+{
+    if (!h->on_disk) return;
+    std::remove(pagestore_swap_path(h).c_str());
+    h->on_disk = false;
+}
+
+// A block of n bytes for a handle coming into memory: the memory of a block just evicted for it
+// when one of that size was, else a new one. Memory that changes hands keeps its pages (a new
+// mapping would have to be cleared, and find huge pages, all over again).
+void* block_for(int32_t n, void* reused)
+{
+    return reused ? reused : block_alloc(n);
 }
 
 // --- synchronous mode -------------------------------------------------------------------------
 
-void sync_make_room(int64_t n, bool force)
+// Under the list lock: moves cached blocks, least recently released first, into ml_swapping until
+// there is room for n bytes (or one, when forced); the caller writes them out without the lock.
+std::vector<PageHandle*> sync_pick_victims(int64_t n, bool force)
 {
+    std::vector<PageHandle*> victims;
     int64_t room = pagestore_available();
     while (room < n || force) {
         force = false;
         PageHandle* h = ml_cached.last;
         if (!h) break;
-        unlink_node(h);
-        evict(h);
-        push_front(ml_swapped, h);
+        push_front(ml_swapping, h);
+        victims.push_back(h);
         room += h->size;
     }
+    return victims;
 }
 
-void* sync_getmem(PageHandle* h)
+// Writes the victims out and moves them on to ml_swapped; returns the memory of one of n bytes.
+void* sync_evict(const std::vector<PageHandle*>& victims, int32_t n)
 {
-    if (h->list == &ml_locked) return nullptr;
-    if (h->list == &ml_cached) {
-        push_front(ml_locked, h);
-        return h->data;
+    void* reused = nullptr;
+    for (PageHandle* v : victims) evict(v, false, n, &reused);
+    std::lock_guard<std::mutex> lock(*g_list_lock);
+    for (PageHandle* v : victims) push_front(ml_swapped, v);
+    if (!victims.empty()) g_landed->notify_all();
+    return reused;
+}
+
+// Swap transfers run without the list lock, so that threads which share the store (tiles of one
+// image locked side by side) only wait for each other's list moves. A handle on its way into
+// memory is in no list meanwhile.
+void* sync_getmem(PageHandle* h, bool for_reading)
+{
+    bool swapped;
+    std::vector<PageHandle*> victims;
+    {
+        std::unique_lock<std::mutex> lock(*g_list_lock);
+        g_landed->wait(lock, [&] { return h->list != &ml_swapping; });
+        if (h->list == &ml_locked || !h->list) return nullptr;
+        if (h->list == &ml_cached) {
+            if (!for_reading) drop_file(h);
+            push_front(ml_locked, h);
+            return h->data;
+        }
+        swapped = h->list == &ml_swapped;
+        unlink_node(h);
+        victims = sync_pick_victims(h->size, false);
     }
-    sync_make_room(h->size, false);
-    void* data = block_alloc(h->size);
-    while (!data && ml_cached.last) {
-        sync_make_room(h->size, true);
-        data = block_alloc(h->size);
+    void* data = block_for(h->size, sync_evict(victims, h->size));
+    while (!data) {
+        {
+            std::lock_guard<std::mutex> lock(*g_list_lock);
+            victims = sync_pick_victims(h->size, true);
+        }
+        if (victims.empty()) break;
+        data = block_for(h->size, sync_evict(victims, h->size));
     }
-    if (!data) return nullptr;
+    if (data && swapped) load(h, data, false, for_reading);
+    std::lock_guard<std::mutex> lock(*g_list_lock);
+    if (!data) {
+        push_front(swapped ? ml_swapped : ml_res, h);
+        return nullptr;
+    }
     h->data = data;
-    if (h->list == &ml_swapped) {
-        std::lock_guard<std::mutex> io(*g_io_lock);
-        pagestore_sys_loadswapdata(pagestore_swap_path(h), data, h->size);
-        count_read(h);
-    }
     push_front(ml_locked, h);
     note_held();
     return data;
@@ -212,7 +287,7 @@ Budget async_budget()
 }
 
 // Takes the least recently released block out of ml_cached and swaps it; false when none is left.
-bool async_evict_one(PageList* via)
+bool async_evict_one(PageList* via, int32_t reuse_size = 0, void** reuse = nullptr)
 {
     PageHandle* h;
     {
@@ -224,16 +299,19 @@ bool async_evict_one(PageList* via)
         else
             unlink_node(h);
     }
-    evict(h);
+    evict(h, true, reuse_size, reuse);
     std::lock_guard<std::mutex> lock(*g_list_lock);
     push_front(ml_swapped, h);
     return true;
 }
 
-void async_make_room(int64_t n)
+// Returns the memory of an evicted block of n bytes, if any was evicted.
+void* async_make_room(int32_t n)
 {
+    void* reused = nullptr;
     while (async_budget().budget < n)
-        if (!async_evict_one(nullptr)) break;
+        if (!async_evict_one(nullptr, n, &reused)) break;
+    return reused;
 }
 
 // Polls, without the list lock, until the watcher has finished writing h.
@@ -248,28 +326,27 @@ void wait_while_swapping(PageHandle* h)
     }
 }
 
-void* async_getmem(PageHandle* h)
+void* async_getmem(PageHandle* h, bool for_reading)
 {
     wait_while_swapping(h);
     bool swapped;
     {
         std::lock_guard<std::mutex> lock(*g_list_lock);
-        if (h->list == &ml_locked) return h->data;
+        if (h->list == &ml_locked) {
+            if (!for_reading) drop_file(h);
+            return h->data;
+        }
         if (h->list == &ml_cached) {
+            if (!for_reading) drop_file(h);
             push_front(ml_locked, h);
             return h->data;
         }
         swapped = h->list == &ml_swapped;
         unlink_node(h);  // out of every list: the watcher cannot reach it
     }
-    async_make_room(h->size);
-    void* data = block_alloc(h->size);
+    void* data = block_for(h->size, async_make_room(h->size));
     while (!data && async_evict_one(nullptr)) data = block_alloc(h->size);
-    if (data && swapped) {  // the list lock is never held across a swap transfer
-        std::lock_guard<std::mutex> io(*g_io_lock);
-        pagestore_sys_loadswapdata(pagestore_swap_path(h), data, h->size);
-        count_read(h);
-    }
+    if (data && swapped) load(h, data, true, for_reading);  // the list lock is never held across a transfer
     std::lock_guard<std::mutex> lock(*g_list_lock);
     if (!data) {
         push_front(swapped ? ml_swapped : ml_res, h);
@@ -306,7 +383,7 @@ void free_list(PageList& l)
 {
     while (l.first) {
         PageHandle* h = l.first;
-        if (h->list == &ml_swapped || h->list == &ml_swapping) std::remove(pagestore_swap_path(h).c_str());
+        if (h->list == &ml_swapped || h->list == &ml_swapping || h->on_disk) std::remove(pagestore_swap_path(h).c_str());
         unlink_node(h);
         if (!g_dying.load()) {
             block_free(h->data, h->size);
@@ -324,7 +401,7 @@ void shutdown()
         std::unique_lock<std::mutex> lock(*g_list_lock, std::defer_lock);
         if (!g_dying.load()) {
             lock.lock();
-        } else if (!t_holds_list_lock) {
+        } else {
             for (int i = 0; i < 10 && !lock.try_lock(); ++i) sleep_10ms();
         }
         for (PageList* l : {&ml_swapped, &ml_swapping, &ml_cached, &ml_locked, &ml_res}) free_list(*l);
@@ -333,7 +410,10 @@ void shutdown()
         g_started.store(false);
         delete g_list_lock;
         delete g_io_lock;
-        g_list_lock = g_io_lock = nullptr;
+        delete g_landed;
+        g_list_lock = nullptr;
+        g_io_lock = nullptr;
+        g_landed = nullptr;
     }
 }
 
@@ -348,7 +428,8 @@ void start(int mode, const char* temp_folder)
     g_temp_folder = with_trailing_slash(folder);
     g_pid = int(getpid());
     g_list_lock = new std::mutex;
-    g_io_lock = new std::mutex;
+    g_io_lock = new std::shared_mutex;
+    g_landed = new std::condition_variable;
     std::atexit(shutdown);
     g_started.store(true);
     if (g_mode == 1) {
@@ -384,34 +465,44 @@ void pagestore_free(PageHandle* h)
     ensure_started();
     if (g_mode == 1) wait_while_swapping(h);
     std::unique_lock<std::mutex> lock(*g_list_lock);
+    if (g_mode == 0) g_landed->wait(lock, [&] { return h->list != &ml_swapping; });
     if (h->list == &ml_res && h->data) {
         lock.unlock();
         pagestore_fatal("pagestore_free() - ml_res list corrupt");
     }
-    if (h->list == &ml_swapped) std::remove(pagestore_swap_path(h).c_str());
+    if (h->list == &ml_swapped || h->on_disk) std::remove(pagestore_swap_path(h).c_str());
     unlink_node(h);
     lock.unlock();
     block_free(h->data, h->size);
     delete h;
 }
 
-void* pagestore_getmem(PageHandle* h)
+namespace {
+
+void* getmem(PageHandle* h, bool for_reading)
 {
     if (!h) return nullptr;
     ensure_started();
-    if (g_mode == 1) return async_getmem(h);
-    std::lock_guard<std::mutex> lock(*g_list_lock);
-    t_holds_list_lock = true;
-    void* data = sync_getmem(h);
-    t_holds_list_lock = false;
-    return data;
+    return g_mode == 1 ? async_getmem(h, for_reading) : sync_getmem(h, for_reading);
+}
+
+}  // namespace
+
+void* pagestore_getmem(PageHandle* h)
+{
+    return getmem(h, false);
 }
 
 void* pagestore_getmem_or_die(PageHandle* h)
 {
-    void* data = pagestore_getmem(h);
+    void* data = getmem(h, false);
     if (!data) pagestore_fatal("pagestore_getmem() failed");
     return data;
+}
+
+const void* pagestore_getmem_for_reading(PageHandle* h)
+{
+    return getmem(h, true);
 }
 
 void pagestore_release(PageHandle* h)
@@ -434,10 +525,15 @@ int64_t pagestore_available()
 
 PageStoreStats pagestore_stats()
 {
-    if (!g_started.load()) return g_stats;
-    std::lock_guard<std::mutex> io(*g_io_lock);
+    PageStoreStats s;
+    s.swap_writes = g_stats.swap_writes.load();
+    s.bytes_written = g_stats.bytes_written.load();
+    s.swap_reads = g_stats.swap_reads.load();
+    s.bytes_read = g_stats.bytes_read.load();
+    if (!g_started.load()) return s;
     std::lock_guard<std::mutex> lock(*g_list_lock);
-    return g_stats;
+    s.peak_bytes = g_stats.peak_bytes;
+    return s;
 }
 
 const PageList* pagestore_list_of(const PageHandle* h)
@@ -460,7 +556,7 @@ void pagestore_remove_swap_files_for_signal()
     if (!g_started.load()) return;
     // Every swap file is created under the I/O lock: holding it until the process ends, no new one
     // can appear after the folder has been read.
-    g_io_lock->lock();
+    g_io_lock->lock();  // whole
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "pagestore_%04d_", g_pid);
     const size_t prefix_length = std::strlen(prefix);

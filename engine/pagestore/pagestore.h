@@ -16,6 +16,7 @@ struct PageHandle {
     PageHandle* prev = nullptr;
     PageHandle* next = nullptr;
     PageList* list = nullptr;
+    bool on_disk = false;  // in memory, and its swap file still holds the same bytes
 };
 
 // Handles are added at the front; eviction takes them from the back.
@@ -48,6 +49,10 @@ void pagestore_free(PageHandle* h);
 void* pagestore_getmem(PageHandle* h);
 // pagestore_getmem, but a null result is the fatal error "pagestore_getmem() failed".
 void* pagestore_getmem_or_die(PageHandle* h);
+// pagestore_getmem for a caller that only reads the block: one read back from its swap file keeps
+// the file until the block is locked for writing or freed, and swapping it out again then writes
+// nothing.
+const void* pagestore_getmem_for_reading(PageHandle* h);
 // Unlocks; the block may be evicted from now on.
 void pagestore_release(PageHandle* h);
 // Bytes that may still be locked before cached blocks must be evicted.

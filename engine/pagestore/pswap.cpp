@@ -24,12 +24,12 @@ void pagestore_sys_saveswapdata(const std::string& path, const void* data, int32
     }
 }
 
-void pagestore_sys_loadswapdata(const std::string& path, void* data, int32_t size)
+void pagestore_sys_loadswapdata(const std::string& path, void* data, int32_t size, bool keep_file)
 {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) pagestore_fatal("pagestore_sys_loadswapdata() failed");
     size_t got = std::fread(data, 1, size_t(size), f);
     std::fclose(f);
-    std::remove(path.c_str());
+    if (!keep_file || got != size_t(size)) std::remove(path.c_str());
     if (got != size_t(size)) pagestore_fatal("pagestore_sys_loadswapdata() failed");
 }

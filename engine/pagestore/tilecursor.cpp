@@ -58,7 +58,8 @@ const uint8_t* tile_cursor_fetch_slow(TileCursor* c, int x, int y, int* run)
         TileCursorSlot& s = c->slots[found];
         if (s.tile) pagestore_release(s.tile->handle);
         s.tile = tile;
-        s.data = static_cast<uint8_t*>(pagestore_getmem_or_die(tile->handle));
+        s.data = static_cast<const uint8_t*>(pagestore_getmem_for_reading(tile->handle));
+        if (!s.data) pagestore_fatal("pagestore_getmem() failed");
         s.x0 = tile->column * ts;
         s.y0 = tile->row * ts;
         s.width = tile->width;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -104,50 +105,87 @@ bool tiled_image_fill_bands(TiledImage* image, const BandFill& fill)
         for (int y0 = 0; y0 < tile_h; y0 += rows_per_band)
             bands.push_back({cy, y0, std::min(rows_per_band, tile_h - y0)});
     }
-    auto store = [&](const Band& b, const uint8_t* rows) {
-        for (int cx = 0; cx < image->tiles_across; ++cx) {
-            ImageTile* t = tiled_image_tile(image, cx, b.cy);
-            uint8_t* data = static_cast<uint8_t*>(pagestore_getmem_or_die(t->handle));
-            size_t slice = size_t(t->width) * bpp;
-            const uint8_t* from = rows + size_t(cx) * size_t(image->tile_size) * raw_bpp;
-            for (int r = 0; r < b.rows; ++r) {
-                uint8_t* to = data + size_t(b.y0 + r) * slice;
-                if (fill.convert)
-                    fill.convert(from + size_t(r) * raw_stride, to, size_t(t->width));
-                else
-                    std::memcpy(to, from + size_t(r) * raw_stride, slice);
-            }
-            pagestore_release(t->handle);
+    auto store_tile = [&](const Band& b, const uint8_t* rows, int cx) {
+        ImageTile* t = tiled_image_tile(image, cx, b.cy);
+        uint8_t* data = static_cast<uint8_t*>(pagestore_getmem_or_die(t->handle));
+        size_t slice = size_t(t->width) * bpp;
+        const uint8_t* from = rows + size_t(cx) * size_t(image->tile_size) * raw_bpp;
+        for (int r = 0; r < b.rows; ++r) {
+            uint8_t* to = data + size_t(b.y0 + r) * slice;
+            if (fill.convert)
+                fill.convert(from + size_t(r) * raw_stride, to, size_t(t->width));
+            else
+                std::memcpy(to, from + size_t(r) * raw_stride, slice);
         }
+        pagestore_release(t->handle);
     };
     const size_t band_size = size_t(rows_per_band) * raw_stride;
     if (!fill.two_threads || bands.size() < 2) {
         std::vector<uint8_t> band(band_size);
         for (const Band& b : bands) {
             if (!fill.producer(b.rows, band.data(), raw_stride, fill.user)) return false;
-            store(b, band.data());
+            for (int cx = 0; cx < image->tiles_across; ++cx) store_tile(b, band.data(), cx);
         }
         return true;
     }
-    // Two bands in turn: the producer fills one while the helper stores the other.
+    // Two bands in turn: the producer fills one while the storing threads put the other into the
+    // tiles, each taking the next tile of the band until none is left.
     std::vector<uint8_t> buffers[2] = {std::vector<uint8_t>(band_size), std::vector<uint8_t>(band_size)};
     std::mutex m;
     std::condition_variable changed;
     size_t produced = 0, stored = 0;
     bool finished = false;
-    std::thread helper([&] {
-        for (size_t i = 0;; ++i) {
-            {
-                std::unique_lock<std::mutex> lock(m);
-                changed.wait(lock, [&] { return produced > i || finished; });
-                if (produced <= i) return;
-            }
-            store(bands[i], buffers[i % 2].data());
-            std::lock_guard<std::mutex> lock(m);
+    constexpr size_t no_band = SIZE_MAX, no_more = SIZE_MAX - 1;
+    struct Turn {
+        size_t band = no_band;  // the band being stored
+        int next = 0;           // its next tile column
+        int busy = 0;           // threads storing a tile of it
+    } turn;
+    const int across = image->tiles_across;
+    // Under the lock: stores tiles of the current band until none is left to take.
+    auto take_tiles = [&](std::unique_lock<std::mutex>& lock) {
+        const size_t i = turn.band;
+        while (turn.next < across) {
+            const int cx = turn.next++;
+            turn.busy++;
+            lock.unlock();
+            store_tile(bands[i], buffers[i % 2].data(), cx);
+            lock.lock();
+            turn.busy--;
+        }
+        if (turn.busy == 0 && stored == i) {
             stored = i + 1;
             changed.notify_all();
         }
-    });
+    };
+    // The first storer hands out the bands in order; the others join in with whichever is current.
+    auto leader = [&] {
+        std::unique_lock<std::mutex> lock(m);
+        for (size_t i = 0;; ++i) {
+            changed.wait(lock, [&] { return produced > i || finished; });
+            if (produced <= i) {
+                turn.band = no_more;
+                changed.notify_all();
+                return;
+            }
+            turn = Turn{i, 0, 0};
+            changed.notify_all();
+            take_tiles(lock);
+            changed.wait(lock, [&] { return stored > i; });
+        }
+    };
+    auto follower = [&] {
+        std::unique_lock<std::mutex> lock(m);
+        for (;;) {
+            changed.wait(lock, [&] { return turn.band == no_more || (turn.band != no_band && turn.next < across); });
+            if (turn.band == no_more) return;
+            take_tiles(lock);
+        }
+    };
+    const int storers = std::clamp(fill.store_threads, 1, std::max(1, across));
+    std::vector<std::thread> helpers;
+    helpers.emplace_back(leader);
+    for (int k = 1; k < storers; ++k) helpers.emplace_back(follower);
     bool ok = true;
     for (size_t i = 0; i < bands.size() && ok; ++i) {
         {
@@ -166,7 +204,7 @@ bool tiled_image_fill_bands(TiledImage* image, const BandFill& fill)
         finished = true;
         changed.notify_all();
     }
-    helper.join();
+    for (std::thread& t : helpers) t.join();
     return ok;
 }
 

@@ -78,14 +78,16 @@ bool tiled_image_fill_bands(TiledImage* image, RowProducer producer, void* user)
 using PixelConverter = void (*)(const uint8_t* in, uint8_t* out, size_t n);
 
 // The same with rows as the producer has them (raw_bytes_per_pixel each), which convert puts into
-// the tiles. With two_threads a second thread converts each band into the tiles while the producer
-// fills the next one (a decoder then does nothing else).
+// the tiles. With two_threads other threads convert each band into the tiles while the producer
+// fills the next one (a decoder then does nothing else): store_threads of them, each taking tiles
+// of the band in turn (locking a tile may mean swapping others out, which then runs side by side).
 struct BandFill {
     RowProducer producer = nullptr;
     void* user = nullptr;
     PixelConverter convert = nullptr;  // null: the rows are in the image's layout already
     int raw_bytes_per_pixel = 0;
     bool two_threads = false;
+    int store_threads = 1;
 };
 bool tiled_image_fill_bands(TiledImage* image, const BandFill& fill);
 
