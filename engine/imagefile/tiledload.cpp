@@ -107,8 +107,9 @@ TiledImage* load_tiled_jpeg(const std::string& path, int tile_size, const Progre
 
 int band_store_threads(int threads)
 {
-    // A few are enough to keep up with any decoder, also while each tile locked may swap out others.
-    return std::clamp(threads, 1, 4);
+    // Enough to keep up with the decoder also while each tile they lock may swap out another, which
+    // then takes new pages of the file cache.
+    return std::clamp(threads, 1, 8);
 }
 
 TiledImage* load_tiled_general(const std::string& path, int tile_size, const ProgressHooks* progress)

@@ -44,15 +44,11 @@ void own_memory(int64_t& mapped, int64_t& resident)
     std::fclose(f);
 }
 
-// PAGESTORE_MB in MiB, read once; 0 when unset or not a positive number.
-int64_t memory_limit_from_environment()
+int64_t own_address_space()
 {
-    static const int64_t limit = [] {
-        const char* env = std::getenv("PAGESTORE_MB");
-        long long mb = env ? std::atoll(env) : 0;
-        return mb > 0 ? int64_t(mb) << 20 : int64_t(0);
-    }();
-    return limit;
+    int64_t mapped, resident;
+    own_memory(mapped, resident);
+    return mapped;
 }
 
 }  // namespace
@@ -67,29 +63,33 @@ MemoryStatus system_memory_status()
             available = int64_t(si.freeram + si.bufferram) * si.mem_unit;
         }
     }
-    int64_t mapped = 0, resident = 0;
-    own_memory(mapped, resident);
     struct rlimit rl {};
     if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
         int64_t limit = int64_t(rl.rlim_cur);
         total = std::min(total, limit);
-        available = std::min(available, std::max<int64_t>(0, limit - mapped));
+        available = std::min(available, std::max<int64_t>(0, limit - own_address_space()));
     }
-    // A 64-bit process has no address space that fills up: the figures' cap (or the limit chosen
-    // instead) stands for it, and what the process holds in memory is what has taken it.
-    const int64_t space = memory_space_limit();
-    total = std::min(total, space);
-    available = std::min(available, std::max<int64_t>(0, space - resident));
     MemoryStatus s;
-    s.total = total;
-    s.available = available;
+    s.total = std::min(total, memory_status_cap);
+    s.available = std::min(available, memory_status_cap);
     return s;
 }
 
-int64_t memory_space_limit()
+int64_t memory_limit()
 {
-    int64_t limit = memory_limit_from_environment();
-    return limit > 0 ? limit : memory_status_cap;
+    static const int64_t limit = [] {
+        const char* env = std::getenv("PAGESTORE_MB");
+        long long mb = env ? std::atoll(env) : 0;
+        return mb > 0 ? int64_t(mb) << 20 : default_memory_limit;
+    }();
+    return limit;
+}
+
+int64_t resident_memory()
+{
+    int64_t mapped, resident;
+    own_memory(mapped, resident);
+    return resident;
 }
 
 MemoryStatus memory_status()

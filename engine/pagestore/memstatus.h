@@ -5,11 +5,11 @@
 #include <cstdint>
 
 struct MemoryStatus {
-    int64_t total = 0;      // smaller of physical memory and the address-space limits
-    int64_t available = 0;  // smaller of available memory and what the address-space limits leave
+    int64_t total = 0;      // smaller of physical memory and the address-space limit, capped
+    int64_t available = 0;  // smaller of available memory and the remaining address space, capped
 };
 
-// Both figures are capped at this many bytes, unless PAGESTORE_MB sets another limit.
+// Both figures are capped at this many bytes.
 constexpr int64_t memory_status_cap = 0x7FFF0000;
 
 using MemoryStatusSource = MemoryStatus (*)();
@@ -18,8 +18,14 @@ using MemoryStatusSource = MemoryStatus (*)();
 MemoryStatus memory_status();
 // Installs a source; null restores the operating system's figures.
 void set_memory_status_source(MemoryStatusSource source);
-// The operating system's figures: /proc/meminfo (MemTotal, MemAvailable) and RLIMIT_AS, within the
-// memory space limit, of which the process's resident memory counts as taken.
+// The operating system's figures: /proc/meminfo (MemTotal, MemAvailable) and RLIMIT_AS.
 MemoryStatus system_memory_status();
-// The memory the process plans within: PAGESTORE_MB (MiB) when set, else memory_status_cap.
-int64_t memory_space_limit();
+
+// The memory the process keeps within, whatever the figures say: PAGESTORE_MB (MiB) when set to a
+// positive number, else default_memory_limit. A 64-bit process has no address space that fills up
+// as it takes memory (the figures stay at their cap however much it holds), so the page store
+// counts the process's resident memory against this limit.
+constexpr int64_t default_memory_limit = int64_t(1536) << 20;
+int64_t memory_limit();
+// The process's resident memory in bytes (0 when unreadable).
+int64_t resident_memory();

@@ -29,6 +29,8 @@ PageList ml_swapped{"ml_swapped"};
 
 namespace {
 
+// Blocks given out by threads that are still filling them: taken, though not resident yet.
+std::atomic<int64_t> g_coming{0};
 std::once_flag g_init_once;
 int g_mode = 0;
 std::string g_temp_folder;
@@ -69,6 +71,19 @@ void note_held()
 constexpr size_t own_mapping = size_t(64) << 10;
 constexpr size_t huge_page = size_t(2) << 20;
 
+// A block is given its pages at once: the budget counts the process's resident memory, and a block
+// filled a few rows at a time (a tile row of a panorama being loaded) would otherwise count for
+// little while it already stands for all of itself.
+void populate(void* data, size_t n)
+{
+#ifdef MADV_POPULATE_WRITE
+    madvise(data, n, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)n;
+#endif
+}
+
 void* block_alloc(int32_t size)
 {
     const size_t n = size_t(size);
@@ -76,7 +91,10 @@ void* block_alloc(int32_t size)
     const size_t align = n >= huge_page ? huge_page : 0;
     void* p = mmap(nullptr, n + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
-    if (!align) return p;
+    if (!align) {
+        populate(p, n);
+        return p;
+    }
     // Trim the mapping to the aligned block.
     const uintptr_t start = reinterpret_cast<uintptr_t>(p);
     const uintptr_t aligned = (start + align - 1) & ~uintptr_t(align - 1);
@@ -86,6 +104,7 @@ void* block_alloc(int32_t size)
     if (start + n + align > end) munmap(reinterpret_cast<void*>(end), start + n + align - end);
     void* data = reinterpret_cast<void*>(aligned);
     madvise(data, n & ~(huge_page - 1), MADV_HUGEPAGE);
+    populate(data, n);
     return data;
 }
 
@@ -197,6 +216,18 @@ void* block_for(int32_t n, void* reused)
     return reused ? reused : block_alloc(n);
 }
 
+// The memory figures as the store budgets with them: within the process's memory limit, of which
+// what the process holds is taken.
+
+MemoryStatus store_status()
+{
+    MemoryStatus m = memory_status();
+    const int64_t limit = memory_limit();
+    m.total = std::min(m.total, limit);
+    m.available = std::min(m.available, std::max<int64_t>(0, limit - resident_memory() - g_coming.load()));
+    return m;
+}
+
 // --- synchronous mode -------------------------------------------------------------------------
 
 // Under the list lock: moves cached blocks, least recently released first, into ml_swapping until
@@ -246,6 +277,7 @@ void* sync_getmem(PageHandle* h, bool for_reading)
         swapped = h->list == &ml_swapped;
         unlink_node(h);
         victims = sync_pick_victims(h->size, false);
+        g_coming += h->size;
     }
     void* data = block_for(h->size, sync_evict(victims, h->size));
     while (!data) {
@@ -258,6 +290,7 @@ void* sync_getmem(PageHandle* h, bool for_reading)
     }
     if (data && swapped) load(h, data, false, for_reading);
     std::lock_guard<std::mutex> lock(*g_list_lock);
+    g_coming -= h->size;
     if (!data) {
         push_front(swapped ? ml_swapped : ml_res, h);
         return nullptr;
@@ -277,7 +310,7 @@ struct Budget {
 
 Budget async_budget()
 {
-    MemoryStatus m = memory_status();
+    MemoryStatus m = store_status();
     int64_t reserve = int64_t(0.1 * double(m.total));
     int64_t margin = int64_t(0.05 * double(m.total));
     Budget b;
@@ -517,7 +550,7 @@ int64_t pagestore_available()
 {
     ensure_started();
     if (g_mode == 1) return async_budget().budget;
-    MemoryStatus m = memory_status();
+    MemoryStatus m = store_status();
     int64_t reserve = std::min<int64_t>(m.total / 10, 0x8000000);
     if (ml_locked.bytes > m.total - 2 * reserve) return 0;
     return std::max<int64_t>(0, m.available - reserve);
