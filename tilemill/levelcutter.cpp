@@ -1,6 +1,7 @@
 #include "tilemill/levelcutter.h"
 
 #include "engine/cutter/cutter.h"
+#include "engine/cutter/rowpipeline.h"
 #include "engine/imagefile/imagefile.h"
 #include "engine/stdoutprint.h"
 #include "tilemill/documents.h"
@@ -9,7 +10,11 @@
 #include "tilemill/progresshooks.h"
 #include "tilemill/smallimages.h"
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,8 +37,15 @@ std::string level_tile_template(const TilingSettings& s, const PanoramaJob& job,
     return t;
 }
 
+// What one face's pass said while it ran beside the others: kept to be printed in its turn.
+struct FaceMessages {
+    std::mutex lock;
+    std::string text;
+};
+
 // One (level, side) of the pyramid: its cutter job and the label of its progress line.
 struct LevelCut {
+    FaceMessages* messages = nullptr;  // set: console lines are kept there instead of printed
     CutJob job;
     ProgressLine* line = nullptr;
     std::string label;
@@ -188,6 +200,79 @@ bool make_panorama_levels(TilerRun& run, const PanoramaInput& pano, const Panora
     return true;
 }
 
+void keep_message(void* user, const char* text)
+{
+    FaceMessages& m = *static_cast<LevelCut*>(user)->messages;
+    std::lock_guard<std::mutex> guard(m.lock);
+    m.text += text;
+}
+
+// The six faces' level passes of a cube, the level-0 side images after each; the other levels
+// report afterwards. With threads to spare the faces are cut side by side, every report held back,
+// then the console says what a face-by-face run says, face by face.
+bool make_cube_levels(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job, int levels,
+                      std::vector<LevelCut>& cuts, RgbaImage preview_faces[6])
+{
+    const TilingSettings& s = run.settings;
+    // The face scaled for the preview comes from the face's level pass when it can, instead of
+    // reading the face once more after it.
+    int preview_size = s.cspreview ? s.previewcssize : s.previewspsize / 2;
+    auto of_side = [&](int side) {
+        std::vector<LevelCut*> list;
+        for (int k = 0; k < levels; ++k) list.push_back(&cuts[size_t(k) * 6 + size_t(side)]);
+        return list;
+    };
+    auto preview_observers = [&](int side, ScaledLoader& loader) {
+        std::vector<CutObserver> observers;
+        if (s.preview && !s.frames && can_share_pass(s, pano.faces[side])) observers.push_back(observer_of(loader));
+        return observers;
+    };
+    const int threads = image_thread_count();
+    const int at_once = std::min(6, threads / 2);
+    if (at_once < 2) {
+        for (int side = 0; side < 6; ++side) {
+            std::vector<LevelCut*> of_source = of_side(side);
+            ScaledLoader preview_loader(preview_size, preview_size);
+            if (!cut_source(run, of_source, false, preview_observers(side, preview_loader))) return false;
+            bool preview_ready = preview_loader.image.width > 0;
+            if (preview_ready) preview_faces[side] = std::move(preview_loader.image);
+            if (!make_face_images(run, pano, job, side, preview_faces, preview_ready)) return false;
+        }
+        return true;
+    }
+    std::vector<std::unique_ptr<ScaledLoader>> loaders;
+    FaceMessages messages[6];
+    bool ok[6] = {};
+    for (int side = 0; side < 6; ++side) {
+        loaders.push_back(std::make_unique<ScaledLoader>(preview_size, preview_size));
+        for (LevelCut* c : of_side(side)) {
+            c->job.threads = std::max(2, threads / at_once);
+            c->job.progress.message = keep_message;
+            c->messages = &messages[side];
+        }
+    }
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < at_once; ++w)
+        workers.emplace_back([&] {
+            for (int side; (side = next.fetch_add(1)) < 6;) {
+                std::vector<LevelCut*> of_source = of_side(side);
+                ok[side] = cut_source(run, of_source, true, preview_observers(side, *loaders[size_t(side)]));
+            }
+        });
+    for (std::thread& t : workers) t.join();
+    for (int side = 0; side < 6; ++side) {
+        print_flushed("%s", messages[side].text.c_str());
+        if (!ok[side]) return false;
+        std::vector<LevelCut*> of_source = of_side(side);
+        report_level(run, *of_source[0]);
+        bool preview_ready = loaders[size_t(side)]->image.width > 0;
+        if (preview_ready) preview_faces[side] = std::move(loaders[size_t(side)]->image);
+        if (!make_face_images(run, pano, job, side, preview_faces, preview_ready)) return false;
+    }
+    return true;
+}
+
 // Every level, largest first; for cubes each side, with the level-0 side images along the way.
 bool make_levels(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& job, const LevelPlan& plan,
                  RgbaImage preview_faces[6])
@@ -202,23 +287,8 @@ bool make_levels(TilerRun& run, const PanoramaInput& pano, const PanoramaJob& jo
     }
     if (pano.type != pano_cube) {
         if (!make_panorama_levels(run, pano, job, cuts)) return false;
-    } else {
-        // The face scaled for the preview comes from the face's level pass when it can, instead of
-        // reading the face once more after it.
-        const TilingSettings& s = run.settings;
-        int preview_size = s.cspreview ? s.previewcssize : s.previewspsize / 2;
-        for (int side = 0; side < sides; ++side) {
-            std::vector<LevelCut*> of_source;
-            for (int k = 0; k < plan.levels; ++k) of_source.push_back(&at(k, side));
-            ScaledLoader preview_loader(preview_size, preview_size);
-            std::vector<CutObserver> observers;
-            if (s.preview && !s.frames && can_share_pass(s, pano.faces[side]))
-                observers.push_back(observer_of(preview_loader));
-            if (!cut_source(run, of_source, false, observers)) return false;
-            bool preview_ready = preview_loader.image.width > 0;
-            if (preview_ready) preview_faces[side] = std::move(preview_loader.image);
-            if (!make_face_images(run, pano, job, side, preview_faces, preview_ready)) return false;
-        }
+    } else if (!make_cube_levels(run, pano, job, plan.levels, cuts, preview_faces)) {
+        return false;
     }
     for (int k = 1; k < plan.levels; ++k)
         for (int side = 0; side < sides; ++side) report_level(run, at(k, side));

@@ -227,10 +227,22 @@ double centre_offset(int index, int count)
     return count > 1 ? (index - (count - 1) / 2.0) / count : 0.0;
 }
 
-// One level being cut: takes input rows as they come and writes the rows of its tile grid.
+// One level being cut: takes input rows as they come and writes the rows of its tile grid, or of a
+// run of its tile columns (a level without scaling is cut by several sinks side by side).
 class LevelSink {
 public:
     LevelSink(CutJob& job, const InputRows& input) : job_(job), input_(input) {}
+
+    // Only tile columns first..last-1 (after prepare); the job's progress and its one error message
+    // are then shared with the other sinks of the level.
+    void take_columns(int first, int last, std::atomic<bool>* error_said)
+    {
+        first_column_ = first;
+        last_column_ = last;
+        error_said_ = error_said;
+    }
+    int columns() const { return columns_; }
+    bool resizes() const { return resizer_ != nullptr; }
 
     // Output format, size and resizer; prints the output description. False after reporting.
     bool prepare()
@@ -250,6 +262,7 @@ public:
         }
         columns_ = (out_w_ + job_.tile_width - 1) / job_.tile_width;
         rows_ = (out_h_ + job_.tile_height - 1) / job_.tile_height;
+        last_column_ = columns_;
         out_pixel_ = size_t(bytes_per_pixel(out_format_));
         converted_.resize(std::max(size_t(out_w_) * out_pixel_, input_.row_bytes()));
         produced_.resize(size_t(out_w_) * out_pixel_);
@@ -273,12 +286,17 @@ public:
     {
         if (done()) return true;
         const uint8_t* row = input_row;
+        int x0 = 0;  // the pixel of the input row that row starts with
         if (out_format_ != input_.format()) {
-            std::memcpy(converted_.data(), input_row, input_.row_bytes());
-            convert_row(converted_.data(), input_.width(), input_.format(), out_format_);
+            // Only this sink's columns (a level without scaling has the input's columns).
+            const int x1 = resizer_ ? input_.width() : std::min(out_w_, last_column_ * job_.tile_width);
+            x0 = resizer_ ? 0 : first_column_ * job_.tile_width;
+            const size_t in_pixel = input_.row_bytes() / size_t(input_.width());
+            std::memcpy(converted_.data(), input_row + size_t(x0) * in_pixel, size_t(x1 - x0) * in_pixel);
+            convert_row(converted_.data(), x1 - x0, input_.format(), out_format_);
             row = converted_.data();
         }
-        if (!resizer_) return emit(row);
+        if (!resizer_) return emit(row, x0);
         if (!resizer_feed(resizer_.get(), row, produced_.data())) return true;
         do {
             if (!emit(produced_.data())) return false;
@@ -292,13 +310,20 @@ public:
     bool live_hooks = true;
 
 private:
+    // Says an error once for the whole level.
+    void fail(const std::string& name)
+    {
+        if (job_.quiet || (error_said_ && error_said_->exchange(true))) return;
+        say(job_, "ERROR: unable to create file %s\n", name.c_str());
+    }
+
     bool open_tile_row()
     {
         int r = rows_done_ / job_.tile_height;
         band_ = std::min(job_.tile_height, out_h_ - r * job_.tile_height);
         tiles_.clear();
         names_.clear();
-        for (int c = 0; c < columns_; ++c) {
+        for (int c = first_column_; c < last_column_; ++c) {
             std::string name = expand_tile_name(job_.output_pattern, c + job_.first_index, r + job_.first_index, false);
             if (job_.tile_hook)
                 job_.tile_hook(job_.tile_user, name.c_str(), centre_offset(c, columns_), centre_offset(r, rows_));
@@ -307,26 +332,27 @@ private:
             tiles_.emplace_back(create_image_file(name, kind_by_extension, width, band_, out_format_, &options_));
             names_.push_back(name);
             if (!tiles_.back()) {
-                if (!job_.quiet) say(job_, "ERROR: unable to create file %s\n", name.c_str());
+                fail(name);
                 return false;
             }
         }
         return true;
     }
 
-    bool emit(const uint8_t* row)
+    bool emit(const uint8_t* row, int x0 = 0)
     {
         if (rows_done_ % job_.tile_height == 0 && !open_tile_row()) return false;
         // Each tile takes its slice straight from the row: writers never change 8-bit rows.
         uint8_t* line = const_cast<uint8_t*>(row);
-        for (int c = 0; c < columns_; ++c)
-            write_image_line(tiles_[size_t(c)].get(), line + size_t(c) * job_.tile_width * out_pixel_);
+        for (int c = first_column_; c < last_column_; ++c)
+            write_image_line(tiles_[size_t(c - first_column_)].get(),
+                             line + size_t(c * job_.tile_width - x0) * out_pixel_);
         ++rows_done_;
         if (live_hooks && !job_.quiet) report_progress(&job_.progress, rows_done_, out_h_);
         if (rows_done_ % job_.tile_height != 0 && rows_done_ != out_h_) return true;
         for (size_t c = 0; c < tiles_.size(); ++c) {
             if (close_image_file(tiles_[c].release())) continue;
-            if (!job_.quiet) say(job_, "ERROR: unable to create file %s\n", names_[c].c_str());
+            fail(names_[c]);
             return false;
         }
         tiles_.clear();
@@ -344,13 +370,36 @@ private:
     std::vector<FilePtr> tiles_;
     std::vector<std::string> names_;
     int rows_done_ = 0;
+    int first_column_ = 0, last_column_ = 0;
+    std::atomic<bool>* error_said_ = nullptr;
 };
+
+// A level without scaling is cut by several sinks side by side, each with a run of tile columns:
+// its tiles are the coding work of a whole input row, more than any scaled level's.
+void split_columns(LevelSink& whole, CutJob& job, const InputRows& input, int threads,
+                   std::vector<std::unique_ptr<LevelSink>>& parts, std::vector<std::unique_ptr<std::atomic<bool>>>& flags)
+{
+    const int columns = whole.columns();
+    const int groups = std::min(columns / 2, threads / 2);
+    if (whole.resizes() || job.tile_hook || groups < 2) return;
+    flags.push_back(std::make_unique<std::atomic<bool>>(false));
+    std::atomic<bool>* said = flags.back().get();
+    auto bound = [&](int g) { return int(int64_t(columns) * g / groups); };
+    whole.take_columns(0, bound(1), said);
+    for (int g = 1; g < groups; ++g) {
+        parts.push_back(std::make_unique<LevelSink>(job, input));
+        LevelSink& part = *parts.back();
+        part.prepare();
+        part.live_hooks = false;
+        part.take_columns(bound(g), bound(g + 1), said);
+    }
+}
 
 // Feeds every input row to every level and observer, in blocks of rows: while the levels work on
 // one block, the next ones are read. Each level and observer still sees its rows in order, so the
 // files are the same whatever the thread count.
-bool feed_all(InputRows& input, std::vector<std::unique_ptr<LevelSink>>& sinks, const CutObserver* observers,
-              int observer_count)
+bool feed_all(InputRows& input, const std::vector<LevelSink*>& sinks, const CutObserver* observers,
+              int observer_count, int most_threads)
 {
     const size_t row_bytes = input.row_bytes();
     const int height = input.height();
@@ -366,13 +415,14 @@ bool feed_all(InputRows& input, std::vector<std::unique_ptr<LevelSink>>& sinks, 
                 observers[i].row(observers[i].user, rows + y * row_bytes, b * block_rows + y);
             return true;
         });
-    for (auto& sink : sinks)
-        consumers.push_back([&, s = sink.get()](int b, const uint8_t* rows) {
+    for (LevelSink* sink : sinks)
+        consumers.push_back([&, s = sink](int b, const uint8_t* rows) {
             for (int y = 0; y < rows_in(b); ++y)
                 if (!s->push(rows + y * row_bytes)) return false;
             return true;
         });
-    int threads = consumers.size() < 2 ? 1 : image_thread_count();
+    // A thread for each consumer and one for the reader: more would only wait.
+    int threads = consumers.size() < 2 ? 1 : std::min(most_threads, int(consumers.size()) + 1);
     return run_row_pipeline(threads, (height + block_rows - 1) / block_rows, block_rows * row_bytes, produce,
                             consumers);
 }
@@ -452,9 +502,17 @@ bool cut_levels(CutJob* jobs, int count, const CutObserver* observers, int obser
     for (int i = 1; i < count; ++i)
         if (!sinks[size_t(i)]->prepare()) return false;
 
+    const int threads = first.threads > 0 ? first.threads : image_thread_count();
+    std::vector<std::unique_ptr<LevelSink>> parts;
+    std::vector<std::unique_ptr<std::atomic<bool>>> error_flags;
+    for (int i = 0; i < count; ++i) split_columns(*sinks[size_t(i)], jobs[i], input, threads, parts, error_flags);
+    std::vector<LevelSink*> consumers;
+    for (auto& s : sinks) consumers.push_back(s.get());
+    for (auto& s : parts) consumers.push_back(s.get());
+
     for (int i = 0; i < observer_count; ++i)
         if (observers[i].begin) observers[i].begin(observers[i].user, input.width(), input.height(), input.format());
-    if (!feed_all(input, sinks, observers, observer_count)) return false;
+    if (!feed_all(input, consumers, observers, observer_count, threads)) return false;
     if (!first.deferred_report && !first.quiet) report_progress(&first.progress, 1, 1);
 
     // The other levels report as if they had been cut one after the other.

@@ -36,6 +36,7 @@ struct CutJob {
     int input_height = 0;
     int first_input_index = 1;
     ResizeFilter filter = filter_lanczos;
+    int threads = 0;  // of cut_levels' first job: threads for its pass; 0 means image_thread_count()
 
     // Reports, each hook called with progress.user: set_weights(1, null) and next_step(1) at the
     // start, progress after every output row, message for every console line (the description

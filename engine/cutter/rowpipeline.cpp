@@ -114,5 +114,5 @@ int image_thread_count()
         if (n >= 1) return std::min(n, 64);
     }
     unsigned hw = std::thread::hardware_concurrency();
-    return int(std::clamp(hw, 1u, 2u));
+    return int(std::clamp(hw, 1u, 16u));
 }

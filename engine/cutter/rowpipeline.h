@@ -17,5 +17,6 @@ using RowBlockConsumer = std::function<bool(int index, const uint8_t* rows)>;
 bool run_row_pipeline(int threads, int block_count, size_t block_bytes, const RowBlockProducer& produce,
                       const std::vector<RowBlockConsumer>& consumers);
 
-// Threads for image work: TILEMILL_THREADS when set (1 forces single-threaded work), else up to 2.
+// Threads for image work: TILEMILL_THREADS when set (1 forces single-threaded work), else as many as
+// the machine has, up to 16.
 int image_thread_count();
