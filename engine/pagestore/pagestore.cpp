@@ -65,11 +65,9 @@ void note_held()
 
 // Blocks of 64 KiB and more are mapped on their own, so that freeing one gives its memory back to
 // the system at once (the heap would keep it, and the process would stay as large as its busiest
-// moment). Blocks of 2 MiB and more start on a 2 MiB boundary and ask for huge pages for their whole
-// 2 MiB pieces: a tiled panorama of several hundred megabytes is then read without a page walk every
-// few pixels, and loaded with far fewer page faults.
+// moment). No huge pages: where the system's free memory is in small pieces (after another program
+// ran), finding them cost the first load of a panorama more than they saved its sampling.
 constexpr size_t own_mapping = size_t(64) << 10;
-constexpr size_t huge_page = size_t(2) << 20;
 
 // A block is given its pages at once: the budget counts the process's resident memory, and a block
 // filled a few rows at a time (a tile row of a panorama being loaded) would otherwise count for
@@ -88,24 +86,10 @@ void* block_alloc(int32_t size)
 {
     const size_t n = size_t(size);
     if (n < own_mapping) return std::malloc(n);
-    const size_t align = n >= huge_page ? huge_page : 0;
-    void* p = mmap(nullptr, n + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
-    if (!align) {
-        populate(p, n);
-        return p;
-    }
-    // Trim the mapping to the aligned block.
-    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t aligned = (start + align - 1) & ~uintptr_t(align - 1);
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t end = (aligned + n + page - 1) & ~uintptr_t(page - 1);
-    if (aligned > start) munmap(p, aligned - start);
-    if (start + n + align > end) munmap(reinterpret_cast<void*>(end), start + n + align - end);
-    void* data = reinterpret_cast<void*>(aligned);
-    madvise(data, n & ~(huge_page - 1), MADV_HUGEPAGE);
-    populate(data, n);
-    return data;
+    populate(p, n);
+    return p;
 }
 
 void block_free(void* data, int32_t size)
@@ -210,7 +194,7 @@ void drop_file(PageHandle* h)
 
 // A block of n bytes for a handle coming into memory: the memory of a block just evicted for it
 // when one of that size was, else a new one. Memory that changes hands keeps its pages (a new
-// mapping would have to be cleared, and find huge pages, all over again).
+// mapping would have to be given cleared ones all over again).
 void* block_for(int32_t n, void* reused)
 {
     return reused ? reused : block_alloc(n);
@@ -320,17 +304,15 @@ Budget async_budget()
 }
 
 // Takes the least recently released block out of ml_cached and swaps it; false when none is left.
-bool async_evict_one(PageList* via, int32_t reuse_size = 0, void** reuse = nullptr)
+// Meanwhile it is in ml_swapping, where a thread that wants it waits for it.
+bool async_evict_one(int32_t reuse_size = 0, void** reuse = nullptr)
 {
     PageHandle* h;
     {
         std::lock_guard<std::mutex> lock(*g_list_lock);
         h = ml_cached.last;
         if (!h) return false;
-        if (via)
-            push_front(*via, h);
-        else
-            unlink_node(h);
+        push_front(ml_swapping, h);
     }
     evict(h, true, reuse_size, reuse);
     std::lock_guard<std::mutex> lock(*g_list_lock);
@@ -343,28 +325,29 @@ void* async_make_room(int32_t n)
 {
     void* reused = nullptr;
     while (async_budget().budget < n)
-        if (!async_evict_one(nullptr, n, &reused)) break;
+        if (!async_evict_one(n, &reused)) break;
     return reused;
 }
 
-// Polls, without the list lock, until the watcher has finished writing h.
-void wait_while_swapping(PageHandle* h)
+// Takes the list lock (lock must not hold it) once h is no longer being written by the watcher,
+// polling every 10 ms without the lock meanwhile. h's list must be read under that same hold: the
+// watcher may take a cached block at any moment the lock is free.
+void lock_when_not_swapping(std::unique_lock<std::mutex>& lock, PageHandle* h)
 {
     for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(*g_list_lock);
-            if (h->list != &ml_swapping) return;
-        }
+        lock.lock();
+        if (h->list != &ml_swapping) return;
+        lock.unlock();
         sleep_10ms();
     }
 }
 
 void* async_getmem(PageHandle* h, bool for_reading)
 {
-    wait_while_swapping(h);
     bool swapped;
     {
-        std::lock_guard<std::mutex> lock(*g_list_lock);
+        std::unique_lock<std::mutex> lock(*g_list_lock, std::defer_lock);
+        lock_when_not_swapping(lock, h);
         if (h->list == &ml_locked) {
             if (!for_reading) drop_file(h);
             return h->data;
@@ -378,7 +361,7 @@ void* async_getmem(PageHandle* h, bool for_reading)
         unlink_node(h);  // out of every list: the watcher cannot reach it
     }
     void* data = block_for(h->size, async_make_room(h->size));
-    while (!data && async_evict_one(nullptr)) data = block_alloc(h->size);
+    while (!data && async_evict_one()) data = block_alloc(h->size);
     if (data && swapped) load(h, data, true, for_reading);  // the list lock is never held across a transfer
     std::lock_guard<std::mutex> lock(*g_list_lock);
     if (!data) {
@@ -395,7 +378,7 @@ void watcher()
 {
     while (g_watch_state.load() == 1) {
         while (g_watch_state.load() == 1 && async_budget().slack < 0)
-            if (!async_evict_one(&ml_swapping)) break;
+            if (!async_evict_one()) break;
         sleep_10ms();
     }
     g_watch_state.store(-1);
@@ -496,9 +479,13 @@ void pagestore_free(PageHandle* h)
 {
     if (!h) return;
     ensure_started();
-    if (g_mode == 1) wait_while_swapping(h);
-    std::unique_lock<std::mutex> lock(*g_list_lock);
-    if (g_mode == 0) g_landed->wait(lock, [&] { return h->list != &ml_swapping; });
+    std::unique_lock<std::mutex> lock(*g_list_lock, std::defer_lock);
+    if (g_mode == 1) {
+        lock_when_not_swapping(lock, h);
+    } else {
+        lock.lock();
+        g_landed->wait(lock, [&] { return h->list != &ml_swapping; });
+    }
     if (h->list == &ml_res && h->data) {
         lock.unlock();
         pagestore_fatal("pagestore_free() - ml_res list corrupt");
