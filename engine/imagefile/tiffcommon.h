@@ -17,6 +17,9 @@ using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
 // TIFFOpen with libtiff's messages silenced and a cap on any single allocation the library makes.
 TiffPtr tiff_open(const std::string& path, const char* mode);
+// How the readers open a file: read, no strip chopping, and not mapped into memory, where every
+// page read of a file of gigabytes would stay counted as the process's own memory.
+constexpr const char* tiff_read_mode = "rum";
 
 // The tags a reader needs, with their defaults; signed samples count as unsigned.
 struct TiffLayout {

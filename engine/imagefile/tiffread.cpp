@@ -59,7 +59,7 @@ bool tiff_open_reader(ImageFile& f, ImageFileOptions* options)
 {
     TiffReader* r = new TiffReader;
     f.state = r;
-    r->tif = tiff_open(f.path, "ru");
+    r->tif = tiff_open(f.path, tiff_read_mode);
     bool ok = r->tif && tiff_read_layout(r->tif.get(), r->layout);
     if (ok) {
         f.kind = TIFFIsBigTIFF(r->tif.get()) ? kind_bigtiff : kind_tiff;

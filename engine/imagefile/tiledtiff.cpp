@@ -62,7 +62,7 @@ bool load_tiles(TIFF* tif, const TiffLayout& l, TiledImage* image, RowConverter 
 
 TiledImage* load_tiled_tiff(const std::string& path, int tile_size, const ProgressHooks* progress, int threads)
 {
-    TiffPtr owner = tiff_open(path, "ru");
+    TiffPtr owner = tiff_open(path, tiff_read_mode);
     if (!owner) return nullptr;
     TIFF* tif = owner.get();
     TiffLayout l;
