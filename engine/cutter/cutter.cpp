@@ -62,7 +62,8 @@ int bytes_per_pixel(ColorFormat format)
 // The rows of the input, from a single file or assembled from a grid of input tiles.
 class InputRows {
 public:
-    InputRows(const CutJob& job) : job_(job) {}
+    // decode_ahead: a JPEG input is entropy-decoded on a thread of its own.
+    InputRows(const CutJob& job, bool decode_ahead = false) : job_(job), decode_ahead_(decode_ahead) {}
 
     // Opens the input (or its first tile) and learns its format. False after reporting.
     bool open()
@@ -83,6 +84,7 @@ public:
             return true;
         }
         ImageFileOptions options;
+        options.jpeg_decode_ahead = decode_ahead_;
         single_.reset(open_image_file(job_.input_path, &options));
         if (!single_) {
             if (!job_.quiet) {
@@ -147,6 +149,7 @@ private:
     ColorFormat format_ = color_unsupported;
     int width_ = 0, height_ = 0, columns_ = 0, rows_ = 0;
     int next_row_ = 0;
+    bool decode_ahead_ = false;
 };
 
 ColorFormat output_color_format(ColorFormat input, const CutJob& job, const std::string& first_name)
@@ -484,7 +487,8 @@ bool cut_levels(CutJob* jobs, int count, const CutObserver* observers, int obser
         }
         return false;
     }
-    InputRows input(first);
+    const int threads = first.threads > 0 ? first.threads : image_thread_count();
+    InputRows input(first, threads > 2);
     if (!input.open()) return false;
     if (describes(first) && !first.deferred_report) say(first, "%s", input_description(first, input).c_str());
     if (bytes_per_pixel(input.format()) == 0 || input.format() == color_unsupported) {
@@ -502,7 +506,6 @@ bool cut_levels(CutJob* jobs, int count, const CutObserver* observers, int obser
     for (int i = 1; i < count; ++i)
         if (!sinks[size_t(i)]->prepare()) return false;
 
-    const int threads = first.threads > 0 ? first.threads : image_thread_count();
     std::vector<std::unique_ptr<LevelSink>> parts;
     std::vector<std::unique_ptr<std::atomic<bool>>> error_flags;
     for (int i = 0; i < count; ++i) split_columns(*sinks[size_t(i)], jobs[i], input, threads, parts, error_flags);

@@ -48,6 +48,9 @@ struct ImageFileOptions {
     bool jpeg_optimize = true;
     bool jpeg_progressive = false;
     std::string description;  // at most 256 bytes
+    // Reading a sequential JPEG: its entropy data is decoded on a second thread, ahead of the rows
+    // asked for (the rows are the same).
+    bool jpeg_decode_ahead = false;
 };
 
 // JPEG luma sampling factors of a jpegsubsamp value (444, 422, 420, 411); false for others.

@@ -1,4 +1,5 @@
 // Streaming JPEG reader: one jpeg_read_scanlines per row through the project's 8 KiB source.
+#include "engine/imagefile/jpegahead.h"
 #include "engine/imagefile/jpegcommon.h"
 #include "engine/imagefile/pimagefile.h"
 
@@ -9,6 +10,7 @@ struct JpegReader {
     JpegError err;
     JpegSource src;
     bool broken = false;  // the library raised an error (recover mode): no further calls but destroy
+    JpegAhead ahead;
 };
 
 void take_density(const jpeg_decompress_struct& c, ImageFileOptions& o)
@@ -37,6 +39,7 @@ bool read_line(ImageFile& f, uint8_t* row)
 
 void destroy(ImageFile& f, JpegReader* r, bool started)
 {
+    r->ahead.stop();
     // Finishing only checks the tail of the file; skip it when not every row was read.
     if (started && !r->broken && r->cinfo.output_scanline >= r->cinfo.output_height)
         jpeg_guard_finish_decompress(&r->cinfo);
@@ -92,6 +95,7 @@ bool jpeg_open_reader(ImageFile& f, ImageFileOptions* options)
         f.color_format = color_unsupported;
     set_row_layout(f);
     f.ops = &jpeg_reader_ops;
-    f.reopenable = true;
+    // A helper reading the file meanwhile: the registry must not swap it behind the helper's back.
+    f.reopenable = !(options && options->jpeg_decode_ahead && r->ahead.start(&r->cinfo));
     return true;
 }
