@@ -4,6 +4,7 @@
 #include "engine/cubeshift/outputs.h"
 
 #include "engine/cubeshift/rowwriter.h"
+#include "engine/folders.h"
 
 #include <atomic>
 #include <cstring>
@@ -14,12 +15,6 @@
 namespace {
 
 const int face_order[6] = {face_up, 0, 1, 2, 3, face_down};
-
-std::string file_name_part(const std::string& path)
-{
-    size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // One face file: set up in order on the calling thread, then rendered and written on any thread.
 struct FaceJob {
