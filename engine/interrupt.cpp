@@ -1,5 +1,6 @@
 #include "engine/interrupt.h"
 
+#include "engine/imagefile/registry.h"
 #include "engine/pagestore/pagestore.h"
 
 #include <pthread.h>
@@ -7,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,15 +31,29 @@ sigset_t stop_signals()
     return set;
 }
 
+// Set once a signal's cleaning began: the process ends by the signal, not by a normal exit that
+// another thread might reach meanwhile.
+std::atomic<bool> g_cleaning{false};
+
+void wait_for_the_signal_at_exit()
+{
+    while (g_cleaning.load()) pause();
+}
+
 [[noreturn]] void wait_for_signal(sigset_t set)
 {
     int signal_number = 0;
     while (sigwait(&set, &signal_number) != 0) {
     }
-    pagestore_remove_swap_files_for_signal();
-    {
-        // Kept locked: a file registered from now on is not made any more.
-        g_registry_lock.lock();
+    g_cleaning.store(true);
+    // The other threads go on until the end, but none makes an image file or a swap file any more,
+    // nor registers a temporary one: all wait for locks held from here on.
+    registry_hold_for_exit();
+    g_registry_lock.lock();
+    for (int pass = 0; pass < 2; ++pass) {
+        // The second pass takes what was being made while the first one ran.
+        if (pass) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pagestore_remove_swap_files_for_signal();
         for (const std::string& path : g_temp_files) unlink(path.c_str());
     }
     // End the way the signal would have ended the process without us.
@@ -52,6 +70,7 @@ void install()
 {
     sigset_t set = stop_signals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::atexit(wait_for_the_signal_at_exit);  // registered first: it runs after every other one
     std::thread(wait_for_signal, set).detach();
 }
 

@@ -1,6 +1,7 @@
 #include "tilemill/files.h"
 
 #include "engine/folders.h"
+#include "engine/interrupt.h"
 
 #include <unistd.h>
 #include <cstdio>
@@ -32,14 +33,15 @@ bool write_text_file(const std::string& path, const std::string& text)
 {
     if (!make_parent_folders(path)) return false;
     std::string temp = path + ".tmp" + std::to_string(getpid());
+    register_temp_file(temp);  // a signal meanwhile takes it away
     File f = open_file(temp, "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
-    ok = std::fflush(f.get()) == 0 && ok;
-    ok = std::fclose(f.release()) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-    std::remove(temp.c_str());
-    return false;
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
+    ok = f && std::fflush(f.get()) == 0 && ok;
+    ok = f && std::fclose(f.release()) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
+    unregister_temp_file(temp);
+    return ok;
 }
 
 bool copy_file(const std::string& from, const std::string& to)

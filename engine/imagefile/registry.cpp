@@ -102,6 +102,11 @@ bool registry_is_open(const ImageFile& f)
     return e && e->open;
 }
 
+void registry_hold_for_exit()
+{
+    g_mutex.lock();
+}
+
 void registry_before_open()
 {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);

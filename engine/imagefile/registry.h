@@ -16,6 +16,9 @@ void registry_begin_access(ImageFile& f);
 void registry_end_access(ImageFile& f);
 // Removes f's entry (at close).
 void registry_leave(ImageFile& f);
+// For a process about to end by a signal: from now on every thread that opens, creates, reads,
+// writes or closes an image file waits (for the end). Any thread may call it, once.
+void registry_hold_for_exit();
 
 // The number of files the registry keeps open at most: min(2032, RLIMIT_NOFILE soft limit - 64)
 // after raising the soft limit to the hard one at first use.

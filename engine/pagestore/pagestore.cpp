@@ -48,7 +48,7 @@ std::condition_variable* g_landed = nullptr;
 std::atomic<int> g_watch_state{-1};
 std::thread::id g_watcher_id;
 std::atomic<bool> g_dying{false};
-// Set once the locks exist (and cleared before the shutdown deletes them); g_signalled keeps them.
+// Set once the locks exist (and cleared by the shutdown); g_signalled keeps the locks alive.
 std::atomic<bool> g_started{false};
 std::atomic<bool> g_signalled{false};
 struct Counters {
@@ -422,8 +422,10 @@ void shutdown()
         }
         for (PageList* l : {&ml_swapped, &ml_swapping, &ml_cached, &ml_locked, &ml_res}) free_list(*l);
     }
+    // Cleared before g_signalled is read, as the signal's cleaning sets g_signalled before it reads
+    // g_started: one of the two sees the other, and the locks are not deleted under it.
+    g_started.store(false);
     if (stopped && !g_dying.load() && !g_signalled.load()) {
-        g_started.store(false);
         delete g_list_lock;
         delete g_io_lock;
         delete g_landed;
@@ -576,7 +578,8 @@ void pagestore_remove_swap_files_for_signal()
     if (!g_started.load()) return;
     // Every swap file is created under the I/O lock: holding it until the process ends, no new one
     // can appear after the folder has been read.
-    g_io_lock->lock();  // whole
+    static std::once_flag held;
+    std::call_once(held, [] { g_io_lock->lock(); });  // whole
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "pagestore_%04d_", g_pid);
     const size_t prefix_length = std::strlen(prefix);

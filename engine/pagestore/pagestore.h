@@ -72,7 +72,8 @@ const PageList* pagestore_list_of(const PageHandle* h);
 std::string pagestore_swap_path(const PageHandle* h);
 
 // For a process ended by a signal: deletes this process's swap files in the temporary folder and
-// keeps any new one from being made (swap transfers wait from now on). Any thread may call it.
+// keeps any new one from being made (swap transfers wait from now on). Any thread may call it, also
+// again (to catch a file whose writing had begun).
 void pagestore_remove_swap_files_for_signal();
 
 // Prints "pagestore - fatalerror - <message>" to standard output and ends the process with code 1.
