@@ -52,37 +52,35 @@ void RenderPool::poke()
 
 void RenderPool::loop()
 {
+    std::vector<std::pair<double, RowFarm*>> order;
     for (;;) {
         const uint32_t seen = epoch_.load();
-        bool worked = false;
-        size_t round;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            round = farms_.size();
+            if (stop_) return;
+            order.clear();
+            for (const Entry& e : farms_) order.push_back({e.farm->share_claimed(), e.farm});
         }
-        // Each farm once per round, starting where the last helper left off, so that farms share
-        // the helpers.
-        for (size_t i = 0; i < round; ++i) {
-            RowFarm* farm;
+        // The farm furthest behind first: faces whose rows cost more get more of the helpers, and
+        // the faces side by side end together (each one's coding is a single thread's work).
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        bool worked = false;
+        for (const auto& [share, farm] : order) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (stop_) return;
-                if (farms_.empty()) break;
-                Entry& e = farms_[next_++ % farms_.size()];
-                farm = e.farm;
-                e.busy++;
+                auto e = std::find_if(farms_.begin(), farms_.end(), [&](const Entry& x) { return x.farm == farm; });
+                if (e == farms_.end()) continue;
+                e->busy++;
             }
-            worked = farm->render_one() || worked;
+            worked = farm->render_one();
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 for (Entry& e : farms_)
                     if (e.farm == farm) e.busy--;
             }
             idle_.notify_all();
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (stop_) return;
+            if (worked) break;
         }
         if (!worked) epoch_.wait(seen);
     }
@@ -104,6 +102,11 @@ RowFarm::RowFarm(RenderPool* pool, const FaceRender* f, int rows)
 RowFarm::~RowFarm()
 {
     if (pool_) pool_->remove(this);
+}
+
+double RowFarm::share_claimed() const
+{
+    return rows_ > 0 ? double(std::min(next_.load(), rows_)) / rows_ : 1.0;
 }
 
 bool RowFarm::render_one()

@@ -44,7 +44,6 @@ private:
         int busy;  // helpers rendering for it now
     };
     std::vector<Entry> farms_;
-    size_t next_ = 0;  // where the next helper starts looking, so that farms share the helpers
     int streams_ = 1;
     bool stop_ = false;
     std::atomic<uint32_t> epoch_{0};
@@ -65,6 +64,8 @@ public:
     // Claims and renders the next run of rows if the window has room for it; false when there is
     // nothing to do.
     bool render_one();
+    // The part of the rows claimed so far, 0..1.
+    double share_claimed() const;
 
 private:
     struct Slot {

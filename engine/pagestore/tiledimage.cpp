@@ -128,9 +128,12 @@ bool tiled_image_fill_bands(TiledImage* image, const BandFill& fill)
         }
         return true;
     }
-    // Two bands in turn: the producer fills one while the storing threads put the other into the
-    // tiles, each taking the next tile of the band until none is left.
-    std::vector<uint8_t> buffers[2] = {std::vector<uint8_t>(band_size), std::vector<uint8_t>(band_size)};
+    // Bands in turn: the producer fills one while the storing threads put an earlier one into the
+    // tiles, each taking the next tile of the band until none is left. With several storers a few
+    // bands wait ready, so that a tile whose lock swaps out another (slow, and slower at times)
+    // does not hold up the producer at once.
+    std::vector<std::vector<uint8_t>> buffers(size_t(fill.store_threads > 1 ? 6 : 2));
+    for (auto& b : buffers) b.resize(band_size);
     std::mutex m;
     std::condition_variable changed;
     size_t produced = 0, stored = 0;
@@ -149,7 +152,7 @@ bool tiled_image_fill_bands(TiledImage* image, const BandFill& fill)
             const int cx = turn.next++;
             turn.busy++;
             lock.unlock();
-            store_tile(bands[i], buffers[i % 2].data(), cx);
+            store_tile(bands[i], buffers[i % buffers.size()].data(), cx);
             lock.lock();
             turn.busy--;
         }
@@ -190,9 +193,9 @@ bool tiled_image_fill_bands(TiledImage* image, const BandFill& fill)
     for (size_t i = 0; i < bands.size() && ok; ++i) {
         {
             std::unique_lock<std::mutex> lock(m);
-            changed.wait(lock, [&] { return stored + 2 > i; });  // its buffer is free again
+            changed.wait(lock, [&] { return stored + buffers.size() > i; });  // its buffer is free again
         }
-        ok = fill.producer(bands[i].rows, buffers[i % 2].data(), raw_stride, fill.user);
+        ok = fill.producer(bands[i].rows, buffers[i % buffers.size()].data(), raw_stride, fill.user);
         if (ok) {
             std::lock_guard<std::mutex> lock(m);
             produced = i + 1;
