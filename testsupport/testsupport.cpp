@@ -3,8 +3,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdlib>
@@ -111,7 +111,8 @@ std::map<std::string, std::string> read_tree(const std::string& dir)
 {
     std::map<std::string, std::string> files;
     for (auto& e : std::filesystem::recursive_directory_iterator(dir))
-        if (e.is_regular_file()) files[std::filesystem::relative(e.path(), dir).string()] = read_file(e.path().string());
+        if (e.is_regular_file())
+            files[std::filesystem::relative(e.path(), dir).string()] = read_file(e.path().string());
     return files;
 }
 

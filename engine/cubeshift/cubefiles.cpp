@@ -26,9 +26,9 @@ struct FaceJob {
     std::unique_ptr<RowWriter> out;
     bool created = false;
     bool written = false;
-    std::atomic<long long> rows{0};   // rows rendered so far
-    std::atomic<bool> done{false};    // written (or failed) and closed
-    std::atomic<uint32_t> ticks{0};   // moves on with every row and at the end, for the one who waits
+    std::atomic<long long> rows{0};  // rows rendered so far
+    std::atomic<bool> done{false};   // written (or failed) and closed
+    std::atomic<uint32_t> ticks{0};  // moves on with every row and at the end, for the one who waits
 };
 
 void tick(FaceJob& j)
@@ -70,8 +70,8 @@ void render_face(const ConvertRun& run, FaceJob& j, int size, const RowCounter& 
 void say_face(const ConvertRun& run, CubeshiftConsole& con, const FaceJob& j)
 {
     if (!run.options->tiler)
-        console_say(con, "making %s...%*s  %s\n", cube_faces[j.face].name, int(5 - std::strlen(cube_faces[j.face].name)),
-                    "", file_name_part(j.name).c_str());
+        console_say(con, "making %s...%*s  %s\n", cube_faces[j.face].name,
+                    int(5 - std::strlen(cube_faces[j.face].name)), "", file_name_part(j.name).c_str());
 }
 
 }  // namespace

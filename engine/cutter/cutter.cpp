@@ -380,7 +380,8 @@ private:
 // A level without scaling is cut by several sinks side by side, each with a run of tile columns:
 // its tiles are the coding work of a whole input row, more than any scaled level's.
 void split_columns(LevelSink& whole, CutJob& job, const InputRows& input, int threads,
-                   std::vector<std::unique_ptr<LevelSink>>& parts, std::vector<std::unique_ptr<std::atomic<bool>>>& flags)
+                   std::vector<std::unique_ptr<LevelSink>>& parts,
+                   std::vector<std::unique_ptr<std::atomic<bool>>>& flags)
 {
     const int columns = whole.columns();
     const int groups = std::min(columns / 2, threads / 2);
@@ -401,8 +402,8 @@ void split_columns(LevelSink& whole, CutJob& job, const InputRows& input, int th
 // Feeds every input row to every level and observer, in blocks of rows: while the levels work on
 // one block, the next ones are read. Each level and observer still sees its rows in order, so the
 // files are the same whatever the thread count.
-bool feed_all(InputRows& input, const std::vector<LevelSink*>& sinks, const CutObserver* observers,
-              int observer_count, int most_threads)
+bool feed_all(InputRows& input, const std::vector<LevelSink*>& sinks, const CutObserver* observers, int observer_count,
+              int most_threads)
 {
     const size_t row_bytes = input.row_bytes();
     const int height = input.height();

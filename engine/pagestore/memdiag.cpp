@@ -45,7 +45,9 @@ void pagestore_report_if_asked()
 {
     if (!std::getenv("PAGESTORE_STATS")) return;
     PageStoreStats s = pagestore_stats();
-    std::fprintf(stderr, "pagestore: swapped out %lld blocks (%lld bytes), read back %lld (%lld bytes), held %lld bytes at most\n",
-                 (long long)s.swap_writes, (long long)s.bytes_written, (long long)s.swap_reads, (long long)s.bytes_read,
-                 (long long)s.peak_bytes);
+    std::fprintf(
+        stderr,
+        "pagestore: swapped out %lld blocks (%lld bytes), read back %lld (%lld bytes), held %lld bytes at most\n",
+        (long long)s.swap_writes, (long long)s.bytes_written, (long long)s.swap_reads, (long long)s.bytes_read,
+        (long long)s.peak_bytes);
 }

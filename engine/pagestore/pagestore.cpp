@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <condition_variable>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
@@ -399,7 +399,8 @@ void free_list(PageList& l)
 {
     while (l.first) {
         PageHandle* h = l.first;
-        if (h->list == &ml_swapped || h->list == &ml_swapping || h->on_disk) std::remove(pagestore_swap_path(h).c_str());
+        if (h->list == &ml_swapped || h->list == &ml_swapping || h->on_disk)
+            std::remove(pagestore_swap_path(h).c_str());
         unlink_node(h);
         if (!g_dying.load()) {
             block_free(h->data, h->size);

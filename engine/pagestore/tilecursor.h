@@ -10,7 +10,7 @@
 struct TileCursorSlot {
     ImageTile* tile = nullptr;
     const uint8_t* data = nullptr;  // the locked tile data
-    int x0 = 0, y0 = 0;       // the tile's top-left pixel in the image
+    int x0 = 0, y0 = 0;             // the tile's top-left pixel in the image
     int width = 0, height = 0;
 };
 

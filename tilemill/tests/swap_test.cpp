@@ -79,12 +79,13 @@ TEST_F(TilerSwap, AnInterruptedRunLeavesNoSwapFileAndNoTemporaryFace)
         std::function<bool()> ready;
     } moments[] = {
         {"while the panorama is swapped", [&] { return files_ending(dir / "swap", ".swap") > 0; }},
-        {"while the faces are cut", [&] { return files_ending(dir / "temp", ".trw") == 6 && files_ending(dir / "swap", ".swap") == 0; }},
+        {"while the faces are cut",
+         [&] { return files_ending(dir / "temp", ".trw") == 6 && files_ending(dir / "swap", ".swap") == 0; }},
     };
     for (const auto& m : moments) {
         SCOPED_TRACE(m.when);
-        int ended_by = interrupt_process(tilemill(), {"out.config", "pano.jpg", "-q"}, env(true), dir.path(), m.ready,
-                                         SIGINT);
+        int ended_by =
+            interrupt_process(tilemill(), {"out.config", "pano.jpg", "-q"}, env(true), dir.path(), m.ready, SIGINT);
         EXPECT_EQ(ended_by, SIGINT) << "the run ended first";
         EXPECT_EQ(files_ending(dir / "swap", ".swap"), 0);
         EXPECT_EQ(files_ending(dir / "temp", ".trw"), 0);
