@@ -25,7 +25,7 @@ MemoryStatus system_memory_status();
 // positive number, else default_memory_limit. A 64-bit process has no address space that fills up
 // as it takes memory (the figures stay at their cap however much it holds), so the page store
 // counts the process's resident memory against this limit.
-constexpr int64_t default_memory_limit = int64_t(1536) << 20;
+constexpr int64_t default_memory_limit = int64_t(1400) << 20;
 int64_t memory_limit();
 // The process's resident memory in bytes (0 when unreadable).
 int64_t resident_memory();
