@@ -1,5 +1,6 @@
 #include "orbisto/core/import/multires.h"
 
+#include "orbisto/core/import/background.h"
 #include "orbisto/core/import/multiresinputs.h"
 #include "orbisto/core/project/layout.h"
 #include "orbisto/core/project/names.h"
@@ -43,12 +44,16 @@ Outcome processScene(const ImportContext& ctx, const QString& group, const QStri
     QStringList faces;
     for (const char* c : {"l", "f", "r", "b", "u", "d"})
         faces.append(p + QStringLiteral("cube/cube_") + QLatin1String(c) + QStringLiteral(".jpg"));
-    // Hashed before the run: what the tiles are cut from, not what the faces became since.
+    // Hashed while the tool reads the same files: what the tiles are cut from, not what the faces
+    // may become after the run.
     MultiresInputs inputs;
-    const bool hashed = hashMultiresInputs(multiresInputPaths(ctx.appDir, p), &inputs, nullptr);
+    bool hashed = false;
+    const QStringList inputPaths = multiresInputPaths(ctx.appDir, p);
+    BackgroundTask hashing([&] { hashed = hashMultiresInputs(inputPaths, &inputs, nullptr); });
     const QString program = QStringLiteral("Command/tilemill");
     const QStringList arguments = QStringList{QStringLiteral("tpl_multires.config")} + faces;
     const QString result = ctx.runner->run(program, arguments);
+    hashing.wait();
     host->appendToolOutput(ctx.runner->commandLine(program, arguments), false);
     if (result != QLatin1String(kToolOK)) {
         *failure = toolFailureText(scene, QStringLiteral("tilemill"), *ctx.runner);
