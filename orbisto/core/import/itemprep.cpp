@@ -7,7 +7,8 @@
 #include <QDateTime>
 #include <QDir>
 
-bool prepareItem(const QString& source, const QString& parentDir, int smallWidth, PreparedItem* item, QString* error)
+bool prepareItem(const QString& source, const QString& parentDir, int smallWidth, PreparedItem* item, QString* error,
+                 ItemPictures pictures)
 {
     item->exif = readPhotoExif(source);
     if (!QDir().mkpath(parentDir)) {
@@ -16,10 +17,14 @@ bool prepareItem(const QString& source, const QString& parentDir, int smallWidth
     }
     if (!makeGeneratedFolder(parentDir, QLatin1Char('S'), &item->name, error)) return false;
     item->folder = withTrailingSlash(parentDir) + item->name + QLatin1Char('/');
-    const QString target = item->folder + QLatin1String(kSmallPanoFile);
-    item->smallPicture = std::make_shared<BackgroundTask>([source, target, smallWidth] {
+    const QString folder = item->folder;
+    item->smallPicture = std::make_shared<BackgroundTask>([source, folder, smallWidth, pictures,
+                                                           made = item->faceThumbnailsMade] {
         QString ignored;
-        makeSmallPicture(source, target, smallWidth, &ignored);
+        if (pictures == ItemPictures::SpherePictures && makeSpherePictures(source, folder, smallWidth, &ignored))
+            *made = true;
+        else
+            makeSmallPicture(source, folder + QLatin1String(kSmallPanoFile), smallWidth, &ignored);
     });
     return true;
 }

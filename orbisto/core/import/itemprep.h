@@ -15,6 +15,8 @@ struct PreparedItem {
     PhotoExif exif;
     // The small picture, made on a thread of its own while the item's tool runs.
     std::shared_ptr<BackgroundTask> smallPicture;
+    // For a sphere panorama: set by that thread when it also made the face thumbnails.
+    std::shared_ptr<bool> faceThumbnailsMade = std::make_shared<bool>(false);
 
     // Returns when the small picture is written (the event loop turning meanwhile).
     void waitForSmallPicture() const
@@ -26,10 +28,15 @@ struct PreparedItem {
 // The width of ide_SmallPano.bmp.
 inline constexpr int kSmallPanoWidth = 160;
 
+// What the item's thread makes from source: the small picture, or for a sphere panorama that
+// cubeshift turns into faces also the scene and face thumbnails (makeSpherePictures).
+enum class ItemPictures { SmallPicture, SpherePictures };
+
 // Reads source's EXIF values, makes parentDir/S<stamp>/ (parentDir is made when missing) and
-// starts making the small picture of source in it, smallWidth wide. False with error when the
-// folder cannot be made; a source that cannot be read only leaves it without a small picture.
-bool prepareItem(const QString& source, const QString& parentDir, int smallWidth, PreparedItem* item, QString* error);
+// starts making the pictures of source in it, the small one smallWidth wide. False with error
+// when the folder cannot be made; a source that cannot be read only leaves it without pictures.
+bool prepareItem(const QString& source, const QString& parentDir, int smallWidth, PreparedItem* item, QString* error,
+                 ItemPictures pictures = ItemPictures::SmallPicture);
 
 // The values of a scene document made for item now (#PANOTIME# = the current time).
 SceneTemplateValues sceneValues(const PreparedItem& item);

@@ -10,7 +10,6 @@
 #include "orbisto/core/project/projectpaths.h"
 
 #include <QDir>
-#include <QDateTime>
 #include <QFileInfo>
 
 namespace {
@@ -42,85 +41,27 @@ QString missingFace(const QString& sceneFolder)
     return {};
 }
 
-// The thumbnails of a scene's faces, each on a thread of its own as soon as its face is written:
-// cubeshift writes the faces in the order up, left, front, right, back, down and names each before
-// it starts it, so the up face is normally whole once the left one is named and the front one once
-// the right one is. Only the down face is then left for after the tool. A face that still changed
-// after its thumbnails were started (another order of writing) has them made again from the
-// finished file.
-class FaceThumbnailJobs {
-public:
-    explicit FaceThumbnailJobs(const QString& folder) : folder_(folder) {}
-
-    // A line of the tool's output ("making left...  cube_l.jpg").
-    void toolSaid(const QString& line)
-    {
-        const QString t = line.trimmed();
-        if (t.startsWith(QStringLiteral("making left"))) start(up_);
-        if (t.startsWith(QStringLiteral("making right"))) start(front_);
-    }
-    // A failed run: the started work ends before the folder goes.
-    void abandon()
-    {
-        for (Job* j : {&up_, &front_})
-            if (j->task) j->task->wait();
-    }
-    // After the tool: the rest, and the wait for all three. The first error, empty when none.
-    QString finish()
-    {
-        start(up_);
-        start(front_);
-        start(down_);
-        for (Job* j : {&up_, &front_, &down_}) {
-            j->task->wait();
-            if (stamp(*j) != j->stamp) {  // read while the tool still wrote it
-                j->error.clear();
-                j->task.reset();
-                start(*j);
-                j->task->wait();
-            }
-        }
-        for (Job* j : {&up_, &front_, &down_})
-            if (!j->error.isEmpty()) return j->error;
-        return {};
-    }
-
-private:
-    struct Job {
-        QChar face;
-        std::function<void(const QString& folder, QString* error)> make;
-        std::unique_ptr<BackgroundTask> task;
-        QString stamp;  // size and time of the face when the work started
-        QString error;
-    };
-
-    QString stamp(const Job& j) const
-    {
-        const QFileInfo f(folder_ + QStringLiteral("cube/cube_") + j.face + QStringLiteral(".jpg"));
-        return QString::number(f.size()) + QLatin1Char('@') +
-               QString::number(f.lastModified().toMSecsSinceEpoch());
-    }
-    void start(Job& j)
-    {
-        if (j.task) return;
-        j.stamp = stamp(j);
-        j.task = std::make_unique<BackgroundTask>([this, &j] { j.make(folder_, &j.error); });
-    }
-
-    QString folder_;
-    Job up_{QLatin1Char('u'), [](const QString& f, QString* e) { makeFaceThumbnails(f, FaceThumbnails::Up, e); }, {}, {}, {}};
-    Job front_{QLatin1Char('f'), [](const QString& f, QString* e) { makeSceneThumbnails(f, QLatin1Char('f'), e); }, {}, {}, {}};
-    Job down_{QLatin1Char('d'), [](const QString& f, QString* e) { makeFaceThumbnails(f, FaceThumbnails::Down, e); }, {}, {}, {}};
-};
+// The thumbnails of a scene from its faces on disk (up, down, front), on three threads. The first
+// error, empty when none.
+QString makeThumbnailsFromFaces(const QString& folder)
+{
+    QString errors[3];
+    runInParallel({[&] { makeFaceThumbnails(folder, FaceThumbnails::Up, &errors[0]); },
+                   [&] { makeFaceThumbnails(folder, FaceThumbnails::Down, &errors[1]); },
+                   [&] { makeSceneThumbnails(folder, QLatin1Char('f'), &errors[2]); }});
+    for (const QString& e : errors)
+        if (!e.isEmpty()) return e;
+    return {};
+}
 
 // Thumbnails, scene.xml, the status text and the index entry of a scene whose faces are in place.
 // False after a message; the caller removes the folder.
-bool finishScene(const ImportContext& ctx, const QString& group, const PreparedItem& item, FaceThumbnailJobs& thumbnails,
-                 SceneImportResult* result)
+bool finishScene(const ImportContext& ctx, const QString& group, const PreparedItem& item, SceneImportResult* result)
 {
     JobHost* host = ctx.host;
-    QString error = thumbnails.finish();
     item.waitForSmallPicture();
+    // A sphere panorama's thread normally made them while the tool ran.
+    QString error = *item.faceThumbnailsMade ? QString() : makeThumbnailsFromFaces(item.folder);
     if (!error.isEmpty() || !writeSceneDocument(ctx.appDir, item.folder + QLatin1String(layout::kSceneDocument),
                                                 sceneValues(item), &error)) {
         host->message(error);
@@ -181,23 +122,18 @@ SceneImportResult AddSceneFromStrList(const ImportContext& ctx, const QString& g
         PreparedItem item;
         QString error;
         QString failure;
-        if (!prepareItem(source, parent, kSmallPanoWidth, &item, &error)) {
+        if (!prepareItem(source, parent, kSmallPanoWidth, &item, &error, ItemPictures::SpherePictures)) {
             failure = error;
         } else {
             ctx.host->setStatusText(QStringLiteral("正在处理>>>") + fileNameOf(source));
             const QString program = QStringLiteral("Command/cubeshift");
-            FaceThumbnailJobs thumbnails(item.folder);
-            ctx.runner->setLineObserver([&thumbnails](const QString& line) { thumbnails.toolSaid(line); });
             const QString ran =
                 ctx.runner->run(program, {QStringLiteral("cube"), source, item.folder + QStringLiteral("cube/cube")});
-            ctx.runner->setLineObserver({});
             if (ran != QLatin1String(kToolOK)) {
                 failure = toolFailureText(source, QStringLiteral("cubeshift"), *ctx.runner);
-                thumbnails.abandon();  // no thread may outlive the folder it reads
             } else if (const QString face = missingFace(item.folder); !face.isEmpty()) {
                 failure = missingOutputText(source, QStringLiteral("cubeshift"), face);
-                thumbnails.abandon();
-            } else if (finishScene(ctx, group, item, thumbnails, &result)) {
+            } else if (finishScene(ctx, group, item, &result)) {
                 continue;
             }
         }
@@ -253,8 +189,7 @@ SceneImportResult AddSceneFromCube(const ImportContext& ctx, const QString& grou
             return result;
         }
     }
-    FaceThumbnailJobs thumbnails(item.folder);
-    if (!finishScene(ctx, group, item, thumbnails, &result)) {
+    if (!finishScene(ctx, group, item, &result)) {
         discard(item);
         result.failed = true;
     }

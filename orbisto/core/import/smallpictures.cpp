@@ -1,5 +1,6 @@
 #include "orbisto/core/import/smallpictures.h"
 
+#include "orbisto/core/import/spherefaces.h"
 #include "orbisto/core/project/projectpaths.h"
 #include "orbisto/core/xml/atomicfile.h"
 
@@ -70,6 +71,20 @@ bool save(const QImage& image, const QString& target, const char* format, QStrin
     return writeFileAtomically(target, bytes, error);
 }
 
+// ThumbImage.jpg from thumb (140 x 105) and ide_ThumbImage.bmp from that.
+bool saveSceneThumbnails(const QImage& thumb, const QString& sceneFolder, QString* error)
+{
+    const QString folder = withTrailingSlash(sceneFolder);
+    return save(thumb, folder + QLatin1String(kThumbJpegFile), "JPEG", error) &&
+           save(thumb.scaled(107, 80, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                folder + QLatin1String(kThumbBmpFile), "BMP", error);
+}
+
+QImage shrunk(const QImage& image, const QSize& size)
+{
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+}
+
 QString faceFile(const QString& sceneFolder, QChar face)
 {
     return withTrailingSlash(sceneFolder) + QStringLiteral("cube/cube_") + face + QStringLiteral(".jpg");
@@ -96,10 +111,7 @@ bool makeSceneThumbnails(const QString& sceneFolder, QChar face, QString* error)
     QImage thumb;
     if (!readScaled(source, QRect(0, full.height() - band, full.width(), band), QSize(140, 105), &thumb, error))
         return false;
-    const QString folder = withTrailingSlash(sceneFolder);
-    return save(thumb, folder + QLatin1String(kThumbJpegFile), "JPEG", error) &&
-           save(thumb.scaled(107, 80, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                folder + QLatin1String(kThumbBmpFile), "BMP", error);
+    return saveSceneThumbnails(thumb, sceneFolder, error);
 }
 
 bool makeFaceThumbnails(const QString& sceneFolder, FaceThumbnails which, QString* error, int size)
@@ -116,6 +128,39 @@ bool makeFaceThumbnails(const QString& sceneFolder, FaceThumbnails which, QStrin
         QImage image;
         if (!readScaled(source, QRect(), QSize(size, size), &image, error) ||
             !save(image, withTrailingSlash(sceneFolder) + QLatin1String(f.file), "BMP", error))
+            return false;
+    }
+    return true;
+}
+
+bool makeSpherePictures(const QString& source, const QString& sceneFolder, int smallWidth, QString* error)
+{
+    QSize full;
+    if (!pictureSize(source, &full, error)) return false;
+    // The largest reduction while decoding (at most 8) that leaves a face at least twice as wide as
+    // the front face's thumbnail: 2048 columns of a 16384-column panorama.
+    constexpr int kFaceRender = 4 * 140;  // rendered at four times the thumbnails, then shrunk
+    int reduction = 8;
+    while (reduction > 1 && full.width() / reduction < 2 * kFaceRender) reduction /= 2;
+    QImageReader reader(source);
+    reader.setAutoTransform(false);
+    reader.setQuality(100);
+    if (reduction > 1) reader.setScaledSize(QSize(std::max(1, full.width() / reduction), std::max(1, full.height() / reduction)));
+    const QImage panorama = reader.read().convertToFormat(QImage::Format_RGB32);
+    if (panorama.isNull())
+        return fail(error, QStringLiteral("Cannot read the picture \"%1\": %2").arg(source, reader.errorString()));
+
+    const QString folder = withTrailingSlash(sceneFolder);
+    const int smallHeight = std::max(1, int(qint64(full.height()) * smallWidth / full.width()));
+    if (!save(shrunk(panorama, QSize(smallWidth, smallHeight)), folder + QLatin1String(kSmallPanoFile), "BMP", error))
+        return false;
+    const QImage front = renderSphereFace(panorama, full, SphereFace::Front, kFaceRender);
+    const int band = kFaceRender * 105 / 140;
+    if (!saveSceneThumbnails(shrunk(front.copy(0, kFaceRender - band, kFaceRender, band), QSize(140, 105)), folder, error))
+        return false;
+    for (const auto& [face, file] : {std::pair{SphereFace::Up, kUpThumbFile}, {SphereFace::Down, kDownThumbFile}}) {
+        if (!save(shrunk(renderSphereFace(panorama, full, face, 4 * 80), QSize(80, 80)), folder + QLatin1String(file),
+                  "BMP", error))
             return false;
     }
     return true;

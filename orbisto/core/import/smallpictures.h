@@ -27,3 +27,10 @@ enum class FaceThumbnails { Up, Down, Both };
 // cube/cube_u.jpg and cube/cube_d.jpg scaled to size x size as ide_cube_u.bmp and ide_cube_d.bmp;
 // a missing face is skipped. False with error when a face cannot be read or a thumbnail written.
 bool makeFaceThumbnails(const QString& sceneFolder, FaceThumbnails which, QString* error, int size = 80);
+
+// Everything above for a sphere panorama that cubeshift turns into the faces of sceneFolder, made
+// from one reduced decode of source before the faces exist: ide_SmallPano.bmp smallWidth wide,
+// the scene thumbnails of the front face and both face thumbnails, each looking as the one made
+// from the face would. False with error when source cannot be read (the faces can still give the
+// thumbnails) or a picture not written.
+bool makeSpherePictures(const QString& source, const QString& sceneFolder, int smallWidth, QString* error);

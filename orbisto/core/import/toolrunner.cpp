@@ -82,5 +82,4 @@ void ToolRunner::handleLine(const QString& line, bool replacesPrevious)
         lastErrorLine_ = trimmed;
     progress_ = toolProgressText(line, progress_);
     host_->setToolProgress(toolStatusText(progress_, line));
-    if (observer_) observer_(line);
 }

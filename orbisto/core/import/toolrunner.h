@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 // The two results a tool run has.
 inline constexpr char kToolOK[] = "OK";
@@ -32,9 +31,6 @@ public:
     bool started() const { return started_; }
     const QString& lastErrorLine() const { return lastErrorLine_; }
 
-    // Sees every output line of the runs that follow (after the host); empty: none.
-    void setLineObserver(std::function<void(const QString& line)> observer) { observer_ = std::move(observer); }
-
     const QString& appDir() const { return appDir_; }
     JobHost* host() const { return host_; }
 
@@ -47,5 +43,4 @@ private:
     int exitCode_ = -1;
     bool started_ = false;
     QString lastErrorLine_;
-    std::function<void(const QString&)> observer_;
 };

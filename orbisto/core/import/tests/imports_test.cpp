@@ -5,6 +5,7 @@
 #include "orbisto/core/import/multires.h"
 #include "orbisto/core/import/resourceimport.h"
 #include "orbisto/core/import/sceneimport.h"
+#include "orbisto/core/import/smallpictures.h"
 #include "orbisto/core/import/scratchconfig.h"
 #include "orbisto/core/import/tests/importfixture.h"
 #include "orbisto/core/project/indexfiles.h"
@@ -287,41 +288,47 @@ TEST_F(ImportTest, AFailedItemLeavesNoTraceAndStopsTheDrop)
     EXPECT_EQ(itemFolders(path("scene/" + ss(group))).size(), 1);
 }
 
-TEST_F(ImportTest, AFaceStillWrittenAfterItsThumbnailsStartedGetsThemAgain)
+TEST_F(ImportTest, ASpherePanoramasThumbnailsLookAsIfMadeFromItsFaces)
 {
-    // A stand-in for cubeshift that names the left face while it still writes the up face: the
-    // up thumbnail started then reads a red face that then turns blue.
-    QDir().mkpath(qs(dir / "faces"));
-    for (const auto& [face, colour] : {std::pair{"u", Qt::blue}, {"d", Qt::green}, {"f", Qt::yellow}, {"r", Qt::red}}) {
-        QImage img(64, 64, QImage::Format_RGB32);
-        img.fill(colour);
-        ASSERT_TRUE(img.save(qs(dir / ("faces/" + std::string(face) + ".jpg")), "JPEG", 95)) << face;
-    }
-    const std::string faces = dir / "faces/";
-    QFile::remove(appDir + "Command/cubeshift");
-    write_file(ss(appDir) + "Command/cubeshift",
-               "#!/bin/sh\n"
-               "out=\"$3\"\n"
-               "mkdir -p \"$(dirname \"$out\")\"\n"
-               "cp " + faces + "r.jpg \"${out}_u.jpg\"\n"
-               "echo 'making up...     cube_u.jpg'\n"
-               "echo 'making left...   cube_l.jpg'\n"
-               "sleep 0.3\n"
-               "cp " + faces + "u.jpg \"${out}_u.jpg\"\n"
-               "for f in l f r b; do cp " + faces + "f.jpg \"${out}_$f.jpg\"; done\n"
-               "echo 'making right...  cube_r.jpg'\n"
-               "cp " + faces + "d.jpg \"${out}_d.jpg\"\n");
-    QFile::setPermissions(appDir + "Command/cubeshift", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    makeJpeg(dir / "in/a.jpg", 2000, 1000);
-    const SceneImportResult r = AddSceneFromStrList(ctx, group, files(dir, {"in/a.jpg"}));
+    // They are made from the panorama while cubeshift runs. The same pictures made afterwards
+    // from the faces the tool wrote may differ by resampling only: a face turned, mirrored or
+    // shifted on the sphere (the partial panorama sits centred, black above and below) would not.
+    // The panoramas' red and green run with longitude and latitude; their blue checkers alias at
+    // thumbnail size whichever way they are made, so only red and green are compared.
+    makeJpeg(dir / "in/full.jpg", 2000, 1000);
+    makeJpeg(dir / "in/partial.jpg", 2000, 700);
+    const SceneImportResult r = AddSceneFromStrList(ctx, group, files(dir, {"in/full.jpg", "in/partial.jpg"}));
     ASSERT_TRUE(host.messages.isEmpty()) << ss(host.messages.join("\n"));
-    ASSERT_EQ(r.scenes.size(), 1);
-    const QString folder = qs(path("scene/" + ss(group) + "/" + ss(r.scenes[0].name) + "/"));
-    const QImage up(folder + "ide_cube_u.bmp");
-    ASSERT_FALSE(up.isNull());
-    EXPECT_LT(qRed(up.pixel(40, 40)), 60) << "the up thumbnail shows the finished face";
-    EXPECT_GT(qBlue(up.pixel(40, 40)), 180);
-    EXPECT_GT(qGreen(QImage(folder + "ide_cube_d.bmp").pixel(40, 40)), 180);
+    ASSERT_EQ(r.scenes.size(), 2);
+
+    const auto meanDifference = [](const QImage& a, const QImage& b) {
+        double sum = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q));
+            }
+        return sum / (2.0 * a.width() * a.height());
+    };
+    for (const NewItem& scene : r.scenes) {
+        const QString folder = qs(path("scene/" + ss(group) + "/" + ss(scene.name) + "/"));
+        const QString fromFaces = qs(dir / ("faces/" + ss(scene.name) + "/"));
+        QDir().mkpath(fromFaces + "cube");
+        for (const char* face : {"f", "u", "d"})
+            ASSERT_TRUE(QFile::copy(folder + "cube/cube_" + face + ".jpg", fromFaces + "cube/cube_" + face + ".jpg"));
+        QString error;
+        ASSERT_TRUE(makeFaceThumbnails(fromFaces, FaceThumbnails::Both, &error)) << ss(error);
+        ASSERT_TRUE(makeSceneThumbnails(fromFaces, QLatin1Char('f'), &error)) << ss(error);
+        for (const char* file : {"ide_cube_u.bmp", "ide_cube_d.bmp", "ThumbImage.jpg", "ide_ThumbImage.bmp"}) {
+            const QImage made(folder + file), expected(fromFaces + file);
+            ASSERT_FALSE(made.isNull()) << file;
+            ASSERT_EQ(made.size(), expected.size()) << file;
+            EXPECT_LT(meanDifference(made, expected), 5) << ss(scene.name) << " " << file;
+            if (made.width() == made.height()) {  // the pattern shows a turn
+                EXPECT_GT(meanDifference(made.transformed(QTransform().rotate(90)), expected), 20) << file;
+            }
+        }
+    }
 }
 
 TEST_F(ImportTest, ContentFailuresKeepTheIndexAsItWas)
