@@ -129,10 +129,11 @@ bool tiled_image_fill_bands(TiledImage* image, const BandFill& fill)
         return true;
     }
     // Bands in turn: the producer fills one while the storing threads put an earlier one into the
-    // tiles, each taking the next tile of the band until none is left. With several storers a few
-    // bands wait ready, so that a tile whose lock swaps out another (slow, and slower at times)
-    // does not hold up the producer at once.
-    std::vector<std::vector<uint8_t>> buffers(size_t(fill.store_threads > 1 ? 6 : 2));
+    // tiles, each taking the next tile of the band until none is left. With several storers up to
+    // 24 bands (of about 3 MiB each) wait ready, so that tiles whose locks swap out others (slow,
+    // and slower at times) do not hold up the producer at once (with 6, and the JPEG decoder's
+    // smaller look-ahead, a 2.1-gigapixel panorama loaded in 5.2 instead of 3.9 s).
+    std::vector<std::vector<uint8_t>> buffers(size_t(fill.store_threads > 1 ? 24 : 2));
     for (auto& b : buffers) b.resize(band_size);
     std::mutex m;
     std::condition_variable changed;
