@@ -16,13 +16,14 @@
 
 namespace {
 
-// How far the helper may be ahead, in coefficients: enough to ride out the reader's slow moments
-// (the first touch of a band of fresh tiles, a busy core, tiles that swap others out) without
-// stopping the helper. A row of blocks of a 65500-pixel panorama takes 3 MiB: with 16 MiB (and
-// 6 bands waiting for the tiles instead of 24, tiledimage.cpp) the helper waited for the reader
-// nearly a third of the time, and the load of 2.1 gigapixels took 5.2 instead of 3.9 s.
+// How far the helper may be ahead: 20 rows of blocks (320 rows of pixels at 4:2:0), enough to
+// ride out the reader's slow moments (the first touch of a band of fresh tiles, a busy core, tiles
+// that swap others out) without stopping the helper, and at most this many bytes of coefficients.
+// A row of blocks of a 65500-pixel panorama takes 3 MiB: with 16 MiB, 5 rows (and 6 bands waiting
+// for the tiles instead of 24, tiledimage.cpp), the helper waited for the reader nearly a third of
+// the time, and the load of 2.1 gigapixels took 5.2 instead of 3.9 s.
 size_t ahead_bytes = size_t(64) << 20;
-constexpr JDIMENSION fewest_slots = 4, most_slots = 256;
+constexpr JDIMENSION fewest_slots = 4, most_slots = 20;
 
 struct alignas(64) Block {
     JCOEF c[DCTSIZE2];

@@ -129,11 +129,13 @@ bool tiled_image_fill_bands(TiledImage* image, const BandFill& fill)
         return true;
     }
     // Bands in turn: the producer fills one while the storing threads put an earlier one into the
-    // tiles, each taking the next tile of the band until none is left. With several storers up to
-    // 24 bands (of about 3 MiB each) wait ready, so that tiles whose locks swap out others (slow,
-    // and slower at times) do not hold up the producer at once (with 6, and the JPEG decoder's
-    // smaller look-ahead, a 2.1-gigapixel panorama loaded in 5.2 instead of 3.9 s).
-    std::vector<std::vector<uint8_t>> buffers(size_t(fill.store_threads > 1 ? 24 : 2));
+    // tiles, each taking the next tile of the band until none is left. With several storers bands
+    // of about 384 rows in all (6 to 24 of them, about 3 MiB each) wait ready, so that tiles whose
+    // locks swap out others (slow, and slower at times) do not hold up the producer at once: with
+    // 6 bands of 16 rows, and the JPEG decoder's smaller look-ahead, a 2.1-gigapixel panorama
+    // loaded in 5.2 instead of 3.9 s.
+    const int waiting = fill.store_threads > 1 ? std::clamp(384 / rows_per_band, 6, 24) : 2;
+    std::vector<std::vector<uint8_t>> buffers(static_cast<size_t>(waiting));
     for (auto& b : buffers) b.resize(band_size);
     std::mutex m;
     std::condition_variable changed;
