@@ -139,6 +139,21 @@ void push_front(PageList& l, PageHandle* h)
     h->list = &l;
 }
 
+void push_back(PageList& l, PageHandle* h)
+{
+    unlink_node(h);
+    h->prev = l.last;
+    h->next = nullptr;
+    if (l.last)
+        l.last->next = h;
+    else
+        l.first = h;
+    l.last = h;
+    l.count++;
+    l.bytes += h->size;
+    h->list = &l;
+}
+
 void ensure_started()
 {
     pagestore_init(0, nullptr);
@@ -534,6 +549,14 @@ void pagestore_release(PageHandle* h)
     ensure_started();
     std::lock_guard<std::mutex> lock(*g_list_lock);
     if (h->list == &ml_locked) push_front(ml_cached, h);
+}
+
+void pagestore_release_to_go_first(PageHandle* h)
+{
+    if (!h) return;
+    ensure_started();
+    std::lock_guard<std::mutex> lock(*g_list_lock);
+    if (h->list == &ml_locked) push_back(ml_cached, h);
 }
 
 int64_t pagestore_available()

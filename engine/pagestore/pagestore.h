@@ -55,6 +55,9 @@ void* pagestore_getmem_or_die(PageHandle* h);
 const void* pagestore_getmem_for_reading(PageHandle* h);
 // Unlocks; the block may be evicted from now on.
 void pagestore_release(PageHandle* h);
+// The same for a block that will not be wanted again soon: it goes out first when room is needed
+// (the latest of such blocks first), before any block released the usual way.
+void pagestore_release_to_go_first(PageHandle* h);
 // Bytes that may still be locked before cached blocks must be evicted.
 int64_t pagestore_available();
 

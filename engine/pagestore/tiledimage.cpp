@@ -117,7 +117,12 @@ bool tiled_image_fill_bands(TiledImage* image, const BandFill& fill)
             else
                 std::memcpy(to, from + size_t(r) * raw_stride, slice);
         }
-        pagestore_release(t->handle);
+        // A tile whose last rows these were goes out first when the image does not fit: the rows
+        // loaded first stay in memory, where whatever reads the image top down starts.
+        if (b.y0 + b.rows == t->height)
+            pagestore_release_to_go_first(t->handle);
+        else
+            pagestore_release(t->handle);
     };
     const size_t band_size = size_t(rows_per_band) * raw_stride;
     if (!fill.two_threads || bands.size() < 2) {

@@ -108,6 +108,29 @@ TEST_F(PageStoreTest, PressureSwapsTheLeastRecentlyReleasedFirstAndLockingRestor
     EXPECT_TRUE(std::filesystem::is_empty(dir->path())) << "freeing swapped handles deletes their files";
 }
 
+TEST_F(PageStoreTest, BlocksReleasedToGoFirstGoOutBeforeTheOthersTheLatestFirst)
+{
+    g_budget = 3 << 20;
+    PageHandle* a = filled(1 << 20, 0xA1);
+    PageHandle* b = pagestore_alloc(1 << 20);
+    std::memset(pagestore_getmem(b), 0xB2, 1 << 20);
+    pagestore_release_to_go_first(b);
+    PageHandle* c = pagestore_alloc(1 << 20);
+    std::memset(pagestore_getmem(c), 0xC3, 1 << 20);
+    pagestore_release_to_go_first(c);
+    PageHandle* d = filled(1 << 20, 0xD4);  // no room left: c, the latest to go first
+    EXPECT_EQ(pagestore_list_of(c), &ml_swapped);
+    EXPECT_EQ(pagestore_list_of(a), &ml_cached);
+    EXPECT_EQ(pagestore_list_of(b), &ml_cached);
+    PageHandle* e = filled(1 << 20, 0xE5);  // then b, before a (released earlier the usual way)
+    EXPECT_EQ(pagestore_list_of(b), &ml_swapped);
+    EXPECT_EQ(pagestore_list_of(a), &ml_cached);
+    for (auto [h, v] : {std::pair{a, 0xA1}, {b, 0xB2}, {c, 0xC3}, {d, 0xD4}, {e, 0xE5}})
+        EXPECT_TRUE(holds(h, uint8_t(v)));
+    for (PageHandle* h : {a, b, c, d, e}) pagestore_free(h);
+    EXPECT_TRUE(std::filesystem::is_empty(dir->path()));
+}
+
 TEST_F(PageStoreTest, LockedBlocksAreNeverEvicted)
 {
     g_budget = 2 << 20;
