@@ -10,20 +10,21 @@
 
 namespace {
 
-// With PAGESTORE_DIRECT=1, blocks of their own mapping go past the file cache (O_DIRECT): a
-// swapped block is read back by this process alone, and putting it through the cache makes the
-// kernel hand out, clear and later write back a page of it for every page written. On the bench
-// machine (a VM that clears every page it hands out) that cut the system time of a 2.1-gigapixel
-// cube from about 20 to 4 s, but not its wall time, and a slow disk would pay for every read-back
-// that the cache serves from memory: so the cache stays the default. Small blocks (not
-// page-aligned) and file systems without direct I/O always use the cache.
+// Blocks of their own mapping go past the file cache (O_DIRECT): a swapped block is read back by
+// this process alone, and putting it through the cache makes the kernel hand out, clear and later
+// write back a page of it for every page written. On the bench machine (a VM that clears every
+// page it hands out and gives freed memory back to its host) that cut the system time of a
+// 2.1-gigapixel cube from about 20 to 4 s, and right after another program had freed its memory a
+// 0.5-gigapixel cube took 2.2 instead of 2.5 s. A slow disk pays for every read-back that the cache
+// would serve from memory: PAGESTORE_DIRECT=0 keeps the cache. Small blocks (not page-aligned) and
+// file systems without direct I/O always use the cache.
 constexpr uintptr_t direct_alignment = 4096;
 
 bool direct_wanted(const void* data, int32_t size)
 {
     static const bool enabled = [] {
         const char* env = std::getenv("PAGESTORE_DIRECT");
-        return env && std::strcmp(env, "1") == 0;
+        return !(env && std::strcmp(env, "0") == 0);
     }();
     return enabled && size > 0 && reinterpret_cast<uintptr_t>(data) % direct_alignment == 0 &&
            size_t(size) % direct_alignment == 0;

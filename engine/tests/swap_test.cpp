@@ -60,7 +60,7 @@ TEST_F(SwapTest, ASmallBudgetSwapsAndChangesNoByte)
         {"one thread, synchronous", {"CUBESHIFT_THREADS=1"}, {}},
         {"one thread, asynchronous", {"CUBESHIFT_THREADS=1"}, {"-asyncvmem"}},
         {"a strip", {}, {"-jpegsubsamp=420"}},
-        {"swap files past the file cache", {"PAGESTORE_DIRECT=1"}, {}},
+        {"swap files through the file cache", {"PAGESTORE_DIRECT=0"}, {}},
     };
     int n = 0;
     for (const auto& c : cases) {
