@@ -12,6 +12,22 @@
 #include <fstream>
 #include <sstream>
 
+namespace {
+
+// In a forked child: into cwd (when given) and on to program with args; never returns.
+[[noreturn]] void exec_child(const std::string& program, const std::vector<std::string>& args, const std::string& cwd)
+{
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::string& stdin_text, const std::string& cwd)
 {
@@ -25,13 +41,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
         dup2(out_pipe[1], 2);
         close(in_pipe[1]);
         close(out_pipe[0]);
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        exec_child(program, args, cwd);
     }
     close(in_pipe[0]);
     close(out_pipe[1]);
@@ -59,14 +69,8 @@ int interrupt_process(const std::string& program, const std::vector<std::string>
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        exec_child(program, args, cwd);
     }
     int status = 0;
     for (;;) {

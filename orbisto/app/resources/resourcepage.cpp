@@ -110,17 +110,7 @@ TResourcePage::TResourcePage(QWidget* parent)
     });
     editor_->setRenamer([this](TPropertyNode* row, const QString& newName, QString* message) {
         const EditResult r = resources_.renameStyleAttribute(selected_.index, row->data().Name, newName);
-        if (message) *message = r.message;
-        switch (r.status) {
-            case EditStatus::Done:
-                fillStyleRow(&row->data(), trimControl(newName), row->data().Value);
-                row->data().Changed = true;
-                return CommitResult::Written;
-            case EditStatus::Refused: return CommitResult::Refused;
-            case EditStatus::Failed: return CommitResult::Failed;
-            case EditStatus::Unchanged: break;
-        }
-        return CommitResult::Unchanged;
+        return applyStyleRename(row, newName, r, message);
     });
 
     connect(viewer_, &QTreeWidget::currentItemChanged, this,

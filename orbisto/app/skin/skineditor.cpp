@@ -116,17 +116,7 @@ TSkinEditor::TSkinEditor(QWidget* parent)
     });
     editor_->setRenamer([this](TPropertyNode* row, const QString& newName, QString* message) {
         const EditResult r = doc_.renameStyleAttribute(selected_.name, row->data().Name, newName);
-        if (message) *message = r.message;
-        switch (r.status) {
-            case EditStatus::Done:
-                fillStyleRow(&row->data(), trimControl(newName), row->data().Value);
-                row->data().Changed = true;
-                return CommitResult::Written;
-            case EditStatus::Refused: return CommitResult::Refused;
-            case EditStatus::Failed: return CommitResult::Failed;
-            case EditStatus::Unchanged: break;
-        }
-        return CommitResult::Unchanged;
+        return applyStyleRename(row, newName, r, message);
     });
     editor_->setPicker(Picker::LayerCrop, [this](const TPickRequest& r) { return cropLayer(r); });
 

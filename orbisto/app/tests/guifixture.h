@@ -58,6 +58,9 @@ protected:
     void select(const QModelIndex& index);
     void expand(const QModelIndex& index);
     void run(const char* command);
+    // Files dragged from the desktop's file manager and dropped on the centre of target: enter,
+    // move and drop events; the drop must be accepted.
+    void dropFiles(QWidget* target, const QStringList& files);
     // A project made from the shipped template, as the application makes it; returns its folder.
     QString makeProject(const QString& name, const QString& parent = QString());
     QString workspace() const { return appDir + QStringLiteral("Projects/"); }

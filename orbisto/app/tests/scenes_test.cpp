@@ -105,19 +105,6 @@ protected:
         for (const SceneItem& s : items) out.append(s.order + ":" + s.name);
         return out;
     }
-    void drop(QWidget* target, const QStringList& files)
-    {
-        QMimeData mime;
-        QList<QUrl> urls;
-        for (const QString& f : files) urls.append(QUrl::fromLocalFile(f));
-        mime.setUrls(urls);
-        const QPointF at = QRectF(target->rect()).center();
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &dropped);
-        EXPECT_TRUE(dropped.isAccepted());
-    }
 
     QString project;
 };
@@ -130,7 +117,7 @@ TEST_F(ScenesTest, DroppedPanoramasBecomeRowsWithPictures)
     makeJpeg(dir / "in/a.jpg", 1000, 500);
     makeJpeg(dir / "in/b.jpg", 1000, 500);
     write_file(dir / "in/c.png", "png");
-    drop(sceneList()->viewport(), {qs(dir / "in/a.jpg"), qs(dir / "in/c.png"), qs(dir / "in/b.jpg")});
+    dropFiles(sceneList()->viewport(), {qs(dir / "in/a.jpg"), qs(dir / "in/c.png"), qs(dir / "in/b.jpg")});
     ASSERT_TRUE(waitFor([&] { return scenes()->rowCount() == 2 && !window().isBusy(); }, 30000));
     EXPECT_TRUE(informed.isEmpty()) << ss(informed.join("\n"));
     for (int row = 0; row < 2; ++row) {
@@ -159,7 +146,7 @@ TEST_F(ScenesTest, DroppedPanoramasBecomeRowsWithPictures)
     makeJpeg(dir / "in/f2.jpg", 300, 200);
     select(model().index(1, 0, nodeNamed("tour")));
     ASSERT_EQ(window().state().contentKind, cf3DObject);
-    drop(window()
+    dropFiles(window()
              .findChild<QWidget*>(QStringLiteral("vstContent"))
              ->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport")),
          {qs(dir / "in/f1.jpg"), qs(dir / "in/f2.jpg")});

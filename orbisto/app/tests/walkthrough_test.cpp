@@ -80,21 +80,6 @@ protected:
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(int(tab)).center());
         ASSERT_EQ(window().pages()->currentIndex(), int(tab));
     }
-    void drop(QWidget* target, const QStringList& files)
-    {
-        QMimeData mime;
-        QList<QUrl> urls;
-        for (const QString& f : files) urls.append(QUrl::fromLocalFile(f));
-        mime.setUrls(urls);
-        const QPointF at = QRectF(target->rect()).center();
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &move);
-        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &dropped);
-        EXPECT_TRUE(dropped.isAccepted());
-    }
     SceneListView* sceneList() { return window().findChild<SceneListView*>(QStringLiteral("vstScene")); }
     TPropertyTree* sceneTree() { return window().findChild<TPropertyTree*>(QStringLiteral("vstSceneEditor")); }
     void openScene(int row)
@@ -217,7 +202,7 @@ TEST_F(Walkthrough, ATourFromANewProjectToThePublishedFolder)
         makePanorama(panoramas.last(), kMarks[i], QString::number(i + 1));
     }
     showTab(PageTab::Scene);
-    drop(sceneList()->viewport(), panoramas);
+    dropFiles(sceneList()->viewport(), panoramas);
     ASSERT_TRUE(waitFor([&] { return w.sceneModel()->rowCount() == 3 && !w.isBusy(); }, 120000));
     const QStringList scenes = w.sceneModel()->names();
     shot("02-three-scenes");

@@ -152,3 +152,18 @@ QString invalidAttributeNameMessage(const QString& name)
 {
     return QStringLiteral("“%1” 不能用作属性名：名称须以字母或下划线开头，且不含空格和标点。").arg(name);
 }
+
+CommitResult applyStyleRename(TPropertyNode* row, const QString& newName, const EditResult& r, QString* message)
+{
+    if (message) *message = r.message;
+    switch (r.status) {
+        case EditStatus::Done:
+            fillStyleRow(&row->data(), trimControl(newName), row->data().Value);
+            row->data().Changed = true;
+            return CommitResult::Written;
+        case EditStatus::Refused: return CommitResult::Refused;
+        case EditStatus::Failed: return CommitResult::Failed;
+        case EditStatus::Unchanged: break;
+    }
+    return CommitResult::Unchanged;
+}

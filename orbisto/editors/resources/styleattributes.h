@@ -5,6 +5,7 @@
 #pragma once
 
 #include "orbisto/core/xml/xmldocument.h"
+#include "orbisto/editors/framework/commit.h"
 #include "orbisto/editors/framework/propertynodes.h"
 #include "orbisto/editors/resources/editresult.h"
 
@@ -39,6 +40,10 @@ EditResult deleteStyleAttribute(XmlDocument* doc, pugi::xml_node style, int posi
 // style already has exactly is refused with "重名"; when oldName is missing an empty attribute
 // newName is added instead.
 EditResult renameStyleAttribute(XmlDocument* doc, pugi::xml_node style, const QString& oldName, const QString& newName);
+// A rename's outcome on the row that asked for it (r from renameStyleAttribute or a wrapper of
+// it): when done the row takes the new name, its kind with it, and is marked changed; r's message
+// goes to *message.
+CommitResult applyStyleRename(TPropertyNode* row, const QString& newName, const EditResult& r, QString* message);
 // Column 1: sets the attribute (exact name first, else any letter case, else appended). A new
 // name that one of styles already carries (any letter case, the style itself included) is
 // refused with "该名称已被占用！".
